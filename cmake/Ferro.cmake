@@ -1,0 +1,46 @@
+# Common settings for every target of the project.
+#
+# Game text is Shift-JIS: sources are UTF-8 and narrow literals are compiled to CP932, so a literal in the
+# code is the same bytes the data holds. u8"..." literals stay UTF-8 (as plain char, -fno-char8_t) for text
+# that goes to the operating system. A few standard headers hold literals without a CP932 form and cannot be
+# included by game code: <chrono> (use <thread> or platform/clock.h), <format>.
+
+set(FERRO_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP932 -fno-char8_t)
+set(FERRO_WARNING_FLAGS -Wall -Wextra)
+
+if(FERRO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# ferro_target_options(TARGET): the charset and warning flags of the project's own code.
+function(ferro_target_options target)
+  target_compile_options(${target} PRIVATE ${FERRO_CHARSET_FLAGS} ${FERRO_WARNING_FLAGS})
+endfunction()
+
+# ferro_library(NAME [DEPS lib...] [PKG pkgconfig-target...])
+# Builds ferro_NAME from every .cpp of the calling folder; headers are included as "NAME/file.h" from src/.
+function(ferro_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  add_library(ferro_${name} STATIC ${sources})
+  target_include_directories(ferro_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  ferro_target_options(ferro_${name})
+  if(ARG_DEPS)
+    target_link_libraries(ferro_${name} PUBLIC ${ARG_DEPS})
+  endif()
+  if(ARG_LIBS)
+    target_link_libraries(ferro_${name} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# ferro_test(NAME [DEPS lib...]): one GoogleTest binary from every .cpp of the calling folder.
+function(ferro_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${sources})
+  ferro_target_options(test_${name})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} ferro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERRO_TEST=1")
+endfunction()

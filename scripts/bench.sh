@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every benchmark program in DIR (optionally only benchmarks matching FILTER) and prints, at the end,
+# one line per comparison: "ratio NAME VALUE" = our time / the reference's time, both measured in this run.
+# A benchmark pairs with its reference by name: BM_Foo/args is compared with BM_Foo_Ref/args.
+set -euo pipefail
+dir="$1"; filter="${2:-}"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+shopt -s nullglob
+for prog in "$dir"/bench_*; do
+  [ -x "$prog" ] || continue
+  name="$(basename "$prog")"
+  args=(--benchmark_out="$out/$name.json" --benchmark_out_format=json --benchmark_repetitions=3
+        --benchmark_report_aggregates_only=true)
+  [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
+  "$prog" "${args[@]}"
+done
+python3 - "$out" <<'PY'
+import json, sys, os, glob
+times = {}
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        if b.get("aggregate_name") not in (None, "median"):
+            continue
+        name = b.get("run_name", b["name"])
+        times[name] = b["real_time"]
+for name, t in sorted(times.items()):
+    base, _, args = name.partition("/")
+    if base.endswith("_Ref"):
+        continue
+    ref = base + "_Ref" + ("/" + args if args else "")
+    if ref in times and times[ref] > 0:
+        label = name[3:] if name.startswith("BM_") else name
+        print(f"ratio {label} {t / times[ref]:.3f}")
+PY
