@@ -44,3 +44,46 @@ function(ferro_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} ferro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERRO_TEST=1")
 endfunction()
+
+# ferro_bench(NAME [DEPS lib...]): one Google Benchmark program bench_NAME from every .cpp of the calling
+# folder. A benchmark BM_X is compared with its reference BM_X_Ref by ./ferro bench.
+function(ferro_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(bench_${name} ${sources})
+  ferro_target_options(bench_${name})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+# ferro_fuzz(NAME SOURCE file.cpp [DEPS lib...]): a libFuzzer target fuzz_NAME (clang only).
+function(ferro_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCE})
+  ferro_target_options(fuzz_${name})
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+endfunction()
+
+# ferro_tool(NAME [DEPS lib...]): an authoring tool NAME from every .cpp of the calling folder, put in
+# <build>/tools/.
+function(ferro_tool name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  ferro_target_options(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+endfunction()
+
+# Adds every subfolder of the calling folder that has a CMakeLists.txt.
+macro(ferro_add_subfolders)
+  file(GLOB _ferro_children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_child IN LISTS _ferro_children)
+    if(IS_DIRECTORY ${_child} AND EXISTS ${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
