@@ -19,7 +19,7 @@ PACKAGES=(
   # fonts the text renderer maps the game's face names onto
   fonts-ipafont-gothic fonts-vlgothic
   # real-window smoke test
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps x11-utils xdotool imagemagick
 )
 
 missing=()

@@ -1,74 +1,175 @@
-// The game started from the command line.
+// The game started from the command line:
+//   ferrowind [GAME_DIR]                                  the game in a window
+//   ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [GAME_DIR]
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
-#include "core/log.h"
+#include "app/game_app.h"
+#include "app/headless_runner.h"
 #include "platform/clock.h"
-#include "platform/presenter.h"
+#include "platform/sjis.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr const char* kTitle = "Ferrowind体験版";
+constexpr const char* kClassName = "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS";
 
-bool g_close_requested = false;
+const char* const kUsage = u8R"(usage: ferrowind [GAME_DIR]
+       ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [GAME_DIR]
 
-platform::LRESULT WindowProc(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
-                             platform::LPARAM lparam) {
-  if (message == platform::WM_SYSCOMMAND && (wparam & 0xFFF0) == platform::SC_CLOSE) {
-    g_close_requested = true;
-    return 0;
+GAME_DIR is the data folder (the current folder when left out).
+
+--headless      run without a window, sound device or real time: the frame clock moves by exactly one
+                frame period per frame, so every run of the same input is the same
+--frames N      stop after N frames (default: when the input script has run out)
+--input FILE    input script, one step a line:
+                  wait N                          let N frames pass
+                  move X Y                        move the pointer (client pixels)
+                  click X Y [left|right|middle]   move there, press and release
+                  down X Y [button], up X Y [button]
+                  key NAME [down|up]              SDL key names: Return, space, Escape, F1, S ...
+                  wheel +1|-1                     one notch away from / toward the player
+                  shot FILE.png                   write the picture the player would see
+                  answer yes|no|ok|cancel         the answer of the next message box
+                  quit                            the close box
+                Lines starting with # are comments. An unknown line is an error with its number.
+--capture DIR   folder for the pictures of "shot" (default: the current folder)
+
+Every message box is also printed to standard error as "[messagebox] CAPTION: TEXT"; in headless mode
+it takes the answer given by "answer", else its default button.
+)";
+
+struct Arguments {
+  bool headless = false;
+  int64_t frames = -1;
+  std::string input;
+  std::string capture;
+  std::string game_dir;
+};
+
+bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "ferrowind: %s needs %s\n", a.c_str(), what);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      *exit_code = 0;
+      return false;
+    } else if (a == "--headless") {
+      args->headless = true;
+    } else if (a == "--frames") {
+      const char* v = value("a number of frames");
+      char* end = nullptr;
+      if (!v || (args->frames = std::strtoll(v, &end, 10), *end != '\0') || args->frames < 0) {
+        std::fprintf(stderr, "ferrowind: --frames needs a number of frames\n");
+        *exit_code = 2;
+        return false;
+      }
+    } else if (a == "--input" || a == "--capture") {
+      const char* v = value(a == "--input" ? "a file" : "a folder");
+      if (!v) {
+        *exit_code = 2;
+        return false;
+      }
+      (a == "--input" ? args->input : args->capture) = v;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "ferrowind: unknown option %s (see --help)\n", a.c_str());
+      *exit_code = 2;
+      return false;
+    } else if (args->game_dir.empty()) {
+      args->game_dir = a;
+    } else {
+      std::fprintf(stderr, "ferrowind: only one GAME_DIR may be given\n");
+      *exit_code = 2;
+      return false;
+    }
   }
-  if (message == platform::WM_DESTROY) platform::PostQuitMessage(0);
-  return platform::DefWindowProc(window, message, wparam, lparam);
+  if (!args->headless && (args->frames >= 0 || !args->input.empty() || !args->capture.empty())) {
+    std::fprintf(stderr, "ferrowind: --frames, --input and --capture need --headless\n");
+    *exit_code = 2;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int FerroMain(int argc, char** argv) {
-  bool headless = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--headless") == 0) headless = true;
-  if (!platform::InitBackend(headless ? platform::Backend::Headless : platform::Backend::Sdl)) {
+  Arguments args;
+  int exit_code = 0;
+  if (!ParseArguments(argc, argv, &args, &exit_code)) return exit_code;
+
+  HeadlessOptions headless;
+  if (args.headless) {
+    headless.frames = args.frames;
+    if (!args.input.empty()) {
+      std::ifstream in(args.input, std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "ferrowind: cannot read %s\n", args.input.c_str());
+        return 1;
+      }
+      std::ostringstream text;
+      text << in.rdbuf();
+      std::string error;
+      if (!ParseInputScript(text.str(), &headless.steps, &error)) {
+        std::fprintf(stderr, "ferrowind: %s: %s\n", args.input.c_str(), error.c_str());
+        return 2;
+      }
+    }
+    std::error_code ec;
+    std::string capture = args.capture.empty() ? "." : args.capture;
+    std::filesystem::create_directories(capture, ec);
+    headless.capture_dir = std::filesystem::absolute(capture, ec).string();
+  }
+
+  // The data folder is the folder the game runs in.
+  if (!args.game_dir.empty() && chdir(args.game_dir.c_str()) != 0) {
+    std::fprintf(stderr, "ferrowind: cannot enter the game folder %s: %s\n", args.game_dir.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+
+  if (!platform::InitBackend(args.headless ? platform::Backend::Headless : platform::Backend::Sdl)) {
     std::fprintf(stderr, "ferrowind: cannot start the display: %s\n", platform::LastError().c_str());
     return 1;
   }
-  platform::WindowCreateParams params;
-  params.class_name = "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS";
-  params.title = "Ferrowind体験版";
-  params.class_style = platform::CS_DBLCLKS;
-  params.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
-  params.width = kWidth;
-  params.height = kHeight;
-  params.proc = &WindowProc;
-  platform::WindowHandle window = platform::CreateWindow(params);
-  if (!window) {
-    std::fprintf(stderr, "ferrowind: cannot create the window: %s\n", platform::LastError().c_str());
-    return 1;
-  }
-  int sw = 0, sh = 0;
-  platform::GetScreenSize(&sw, &sh);
-  platform::SetWindowPosition(window, (sw - kWidth) / 2, (sh - kHeight) / 2);
-  platform::ShowWindow(window, platform::SW_SHOW);
-  platform::Presenter presenter;
-  presenter.Open(window, kWidth, kHeight);
-  std::string black(static_cast<size_t>(kWidth) * kHeight * 4, '\0');
-  for (;;) {
-    platform::Msg msg;
-    if (platform::PeekMessage(&msg, nullptr, 0, 0, true)) {
-      if (msg.message == platform::WM_QUIT) break;
-      platform::TranslateMessage(msg);
-      platform::DispatchMessage(msg);
+  // Headless time moves only as the frame pacing sleeps, one frame period per frame.
+  platform::ManualClock manual_clock(0, true);
+  if (args.headless) platform::SetClock(&manual_clock);
+
+  bool ok = true;
+  {
+    CGameApp app;
+    std::unique_ptr<HeadlessRunner> runner;
+    if (args.headless) {
+      runner = std::make_unique<HeadlessRunner>(&app, std::move(headless));
+      app.SetFrameHook([&runner](uint64_t frame) { return runner->OnFrame(frame); });
     }
-    if (g_close_requested) platform::DestroyWindow(window);
-    if (!platform::IsWindow(window)) continue;
-    presenter.Present(reinterpret_cast<const uint8_t*>(black.data()), kWidth * 4, {0, 0, kWidth, kHeight});
-    platform::Sleep(33);
+    if (app.CheckSingleInstance()) {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd)) app.SetDataFolder(platform::Utf8ToSjis(cwd));
+      SetStartupParameters(kTitle, kClassName);
+      app.Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+    }
+    if (runner && !runner->ok()) ok = false;
   }
-  presenter.Close();
+  platform::SetClock(nullptr);
   platform::ShutdownBackend();
-  return 0;
+  return ok ? 0 : 1;
 }

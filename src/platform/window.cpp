@@ -463,6 +463,18 @@ LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wparam, LPAR
   }
 }
 
+void SetArrowCursor() {
+  if (S().backend != Backend::Sdl || !S().sdl_started) return;
+  static SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (arrow) SDL_SetCursor(arrow);
+}
+
+uint32_t VirtualKeyFromName(std::string_view name) {
+  std::string n(name);
+  SDL_Keycode key = SDL_GetKeyFromName(n.c_str());
+  return key == SDLK_UNKNOWN ? 0 : VirtualKey(key);
+}
+
 size_t PendingMessageCount() {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.queue_lock);

@@ -95,6 +95,12 @@ LRESULT DispatchMessage(const Msg& msg);
 // WM_NCCREATE is accepted; everything else is answered 0.
 LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam);
 
+// The system arrow cursor over the client area.
+void SetArrowCursor();
+
+// The virtual key of a key name as SDL names keys ("Return", "space", "Escape", "F1", "A"); 0 if unknown.
+uint32_t VirtualKeyFromName(std::string_view name);
+
 // Number of messages waiting (for tests and the headless runner).
 size_t PendingMessageCount();
 

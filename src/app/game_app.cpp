@@ -1,0 +1,225 @@
+#include "app/game_app.h"
+
+#include <cstdlib>
+
+#include "core/game_task.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+
+using namespace platform;
+
+namespace {
+CGameApp* g_game_app = nullptr;
+
+// Input slots of the mouse.
+constexpr int kSlotWheelAway = 0;
+constexpr int kSlotLeftButton = 2;
+constexpr int kSlotRightButton = 3;
+constexpr int kSlotWheelToward = 4;
+constexpr int kSlotMiddleButton = 9;
+}  // namespace
+
+CGameApp* GetGameApp() { return g_game_app; }
+
+CGameApp::CGameApp()
+    : error_log_(std::make_unique<CGameErrorLog>()), startup_settings_(std::make_unique<CStartupSettings>()) {
+  g_game_app = this;
+  SetDataFolder("./");
+}
+
+CGameApp::~CGameApp() {
+  // Released in the order they were created.
+  error_log_.reset();
+  startup_settings_.reset();
+  CGameTask::Bind(nullptr, nullptr);
+  if (g_game_app == this) g_game_app = nullptr;
+}
+
+void CGameApp::SetDataFolder(std::string folder) {
+  if (folder.empty()) folder = "./";
+  if (folder.back() != '/') folder += '/';
+  data_folder_ = std::move(folder);
+}
+
+int CGameApp::KeySlot(uint32_t vk) {
+  if (vk >= VK_F1 && vk <= VK_F12) return 16 + static_cast<int>(vk - VK_F1);
+  switch (vk) {
+    case VK_BACK: return 8;
+    case VK_RETURN: return 4;
+    case VK_SHIFT: return 7;
+    case VK_CONTROL: return 6;
+    case VK_ESCAPE: return 15;
+    case VK_SPACE: return 5;
+    case VK_PRIOR: return 13;
+    case VK_NEXT: return 14;
+    case VK_END: return 12;
+    case VK_HOME: return 11;
+    case VK_INSERT: return 10;
+    case VK_DELETE: return 9;
+    case 'L': return 29;
+    case 'O': return 30;
+    case 'S': return 28;
+    default: return -1;
+  }
+}
+
+void CGameApp::InputEntry(int slot, int down) {
+  if (slot < 0 || slot >= kInputSlots) return;
+  if (input_) input_->OnInput(slot, down);
+}
+
+void CGameApp::DiscardQueuedClicks() {
+  // A button press drops the key presses and button releases still waiting, so that a burst of input
+  // queued while the game was busy does not run on after the player clicked.
+  WindowHandle w = window_.Handle();
+  Msg m;
+  for (uint32_t message : {WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP})
+    while (PeekMessage(&m, w, message, message, true)) {
+    }
+}
+
+int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ACTIVATEAPP:
+      if (wparam == 0) story_->OnDeactivated();
+      return 0;
+    case WM_SETCURSOR:
+      if (LoWord(static_cast<uintptr_t>(lparam)) == HTCLIENT) SetArrowCursor();
+      return 0;
+    case WM_GETMINMAXINFO:
+      // The window has no sizing border; its size is set by the game alone.
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      InputEntry(KeySlot(static_cast<uint32_t>(wparam)), message == WM_KEYDOWN ? 1 : 0);
+      return 0;
+    case WM_COMMAND:
+      HandleCommand(LoWord(wparam));
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wparam & 0xFFF0) {
+        case SC_CLOSE: RequestQuit(1); return 1;
+        case SC_SCREENSAVE: return 1;
+        default: return 0;
+      }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      DiscardQueuedClicks();
+      InputEntry(kSlotLeftButton, message == WM_LBUTTONDOWN ? 1 : 0);
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      DiscardQueuedClicks();
+      InputEntry(kSlotRightButton, message == WM_RBUTTONDOWN ? 1 : 0);
+      return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      InputEntry(kSlotMiddleButton, message == WM_MBUTTONDOWN ? 1 : 0);
+      return 0;
+    case WM_MOUSEWHEEL: {
+      if (!story_->IsWheelEnabled() || !story_->IsGameMainRunning()) return 0;
+      int delta = GetWheelDelta(wparam);
+      if (delta < 0) {
+        if (!story_->IsChoiceShown()) InputEntry(kSlotWheelToward, 0);
+      } else if (delta > 0) {
+        InputEntry(kSlotWheelAway, 0);
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+void CGameApp::HandleCommand(uint32_t command) {
+  switch (command) {
+    case kCommandAbout:
+      MessageBox(window_.Handle(), GetStartupParameters().title, GetStartupParameters().title,
+                 MB_OK | MB_ICONINFORMATION);
+      break;
+    case kCommandQuit: RequestQuit(1); break;
+    case kCommandShowStartupSettings: startup_settings_->ShowSettingsNextTime(); break;
+    case kCommandViewerSurface:
+    case kCommandViewerTask:
+    case kCommandViewerScript:
+    case kCommandViewerSound: viewers_->Toggle(static_cast<int>(command)); break;
+    case kCommandShowDataPath: MessageBox(window_.Handle(), data_folder_, "パス", MB_OK); break;
+    default: break;
+  }
+}
+
+int CGameApp::RequestQuit(int flag) {
+  if (flag == 0) {
+    quit_requested_ = 0;
+    return 1;
+  }
+  if (quit_dialog_->IsOpen()) return 0;
+  if (story_->IsGameMainRunning()) story_->StopAutoModes();
+  quit_requested_ = 1;
+  if (!story_->IsPanicShowing()) {
+    int mode = story_->PlayMode();
+    if (!quit_dialog_->Ask(mode == 2 || mode == 3 ? 1 : 0)) quit_requested_ = 0;
+  } else {
+    // The panic screen disguises the game as a text editor: its close box asks the editor's question.
+    int answer = MessageBox(window_.Handle(), "ファイル 無題 の内容は変更されています。\r\n変更を保存しますか?",
+                            "メモ帳", MB_ICONWARNING | MB_YESNOCANCEL);
+    if (answer == IDNO) quit_dialog_->SetResult(1);
+  }
+  return 1;
+}
+
+int CGameApp::GameInit() {
+  std::srand(GetTickCount());
+  error_log_->Open(1, window_.Handle(), data_folder_ + "GameErrorLog.txt");
+  RequestQuit(0);
+  draw_.SetFrameRate(30);
+  SetArrowCursor();
+  tasks_.Sweep();
+  tasks_.Insert(&draw_, CBasicDisplay::kPriority);
+  draw_.FillBlack();
+  return 1;
+}
+
+int CGameApp::MessageLoop() {
+  game_width_ = logical_width_;
+  game_height_ = logical_height_;
+  CGameTask::Bind(&tasks_, &window_.Receivers());
+  if (!GameInit()) return 0;
+  story_->PrepareAtStartup();
+
+  for (;;) {
+    if (frame_hook_ && !frame_hook_(frames_)) break;
+    if (!PeekOnce()) break;
+    tasks_.BeginFrame();
+    tasks_.RunAll(0);
+    tasks_.RunAll(1);
+    tasks_.EndFrame();
+    ++frames_;
+    platform::Sleep(1);
+    if (quit_requested_ == 1 && !quit_dialog_->IsOpen()) {
+      RequestQuit(0);
+      int result = quit_dialog_->Result();
+      if (result == 1) {
+        quit_dialog_->SetResult(0);
+        break;
+      }
+      if (result == 2) {
+        quit_dialog_->SetResult(0);
+        story_->ReturnToTitle();
+      }
+    }
+  }
+  story_->AtExit();
+  Shutdown();
+  return 0;
+}
+
+void CGameApp::Shutdown() {
+  ReleaseInstance();
+  story_->Release();
+  window_.Destroy();
+  PostQuitMessage(0);
+}

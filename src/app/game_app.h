@@ -1,0 +1,100 @@
+#pragma once
+// The game application: creates every manager and screen of the game, runs the frame loop, turns window
+// messages into input slots and shuts the game down.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app_seams.h"
+#include "app/zek_app.h"
+#include "core/launch.h"
+#include "core/log.h"
+#include "platform/instance_lock.h"
+
+class CGameApp : public CZEKApp {
+ public:
+  static constexpr int kInputSlots = 36;
+
+  // Menu commands.
+  enum Command {
+    kCommandAbout = 40046,
+    kCommandQuit = 40047,
+    kCommandShowStartupSettings = 40154,
+    kCommandViewerSurface = 40157,
+    kCommandViewerTask = 40159,
+    kCommandViewerScript = 40162,
+    kCommandViewerSound = 40164,
+    kCommandShowDataPath = 40166,
+  };
+
+  CGameApp();
+  ~CGameApp() override;
+
+  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                platform::LPARAM lparam) override;
+  int MessageLoop() override;
+
+  int GameInit();
+  // 0 clears the request; 1 asks for confirmation (see the quit flag). Returns 0 when ignored because the
+  // confirmation is already open, else 1.
+  int RequestQuit(int flag);
+  void Shutdown();
+
+  // The input entry: every key, mouse button and wheel input as (slot, down flag).
+  void InputEntry(int slot, int down);
+  // Input slot of a virtual key, or -1 for keys the game ignores.
+  static int KeySlot(uint32_t virtual_key);
+
+  int CheckSingleInstance() { return ::CheckSingleInstance(&instance_lock_); }
+  void ReleaseInstance() { ::ReleaseInstance(&instance_lock_); }
+
+  // Data folder (Shift-JIS, ends in "/").
+  const std::string& DataFolder() const { return data_folder_; }
+  void SetDataFolder(std::string folder);
+
+  int QuitRequested() const { return quit_requested_; }
+  CGameErrorLog& ErrorLog() { return *error_log_; }
+  CStartupSettings& StartupSettings() { return *startup_settings_; }
+
+  // The parts that plug in (see app_seams.h). The application keeps the defaults until one is set.
+  void SetStoryLink(CStoryLink* link) { story_ = link ? link : &default_story_; }
+  void SetQuitDialog(CQuitDialog* dialog) { quit_dialog_ = dialog ? dialog : &default_quit_dialog_; }
+  void SetInputDispatch(CInputDispatch* dispatch) { input_ = dispatch; }
+  void SetViewerLink(CViewerLink* link) { viewers_ = link ? link : &default_viewers_; }
+  CQuitDialog& QuitDialog() { return *quit_dialog_; }
+
+  // Called at the top of every pass of the frame loop with the number of frames run so far; returning
+  // false leaves the loop the way WM_QUIT does. Used by the headless runner.
+  void SetFrameHook(std::function<bool(uint64_t)> hook) { frame_hook_ = std::move(hook); }
+  uint64_t FrameCount() const { return frames_; }
+
+ private:
+  void HandleCommand(uint32_t command);
+  void DiscardQueuedClicks();
+
+  int quit_requested_ = 0;
+  platform::InstanceLock instance_lock_;
+  int game_width_ = 0;
+  int game_height_ = 0;
+  std::string data_folder_;
+
+  // Objects of the construction table that exist so far, in their order.
+  std::unique_ptr<CGameErrorLog> error_log_;           // 1
+  std::unique_ptr<CStartupSettings> startup_settings_;  // 3
+
+  CStoryLink default_story_;
+  CQuitDialog default_quit_dialog_;
+  CViewerLink default_viewers_;
+  CStoryLink* story_ = &default_story_;
+  CQuitDialog* quit_dialog_ = &default_quit_dialog_;
+  CInputDispatch* input_ = nullptr;
+  CViewerLink* viewers_ = &default_viewers_;
+
+  std::function<bool(uint64_t)> frame_hook_;
+  uint64_t frames_ = 0;
+};
+
+// The one game application (null outside its lifetime).
+CGameApp* GetGameApp();

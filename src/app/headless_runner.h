@@ -1,0 +1,65 @@
+#pragma once
+// The headless runner: the real game loop on the headless backend, driven by an input script, with a
+// manual clock that moves exactly as the frame pacing asks (no real sleeping, so every run of the same
+// script is the same, frame by frame).
+//
+// Input script, one step a line (blank lines and lines starting with '#' are skipped):
+//   wait N                      let N frames pass
+//   move X Y                    move the pointer to client position (X, Y)
+//   click X Y [left|right|middle]   move there, press and release
+//   down X Y [button] / up X Y [button]
+//   key NAME [down|up]          a key by its SDL name (Return, space, Escape, F1, S ...); both without a flag
+//   wheel +1|-1                 one notch away from (+1) or toward (-1) the player
+//   shot FILE.png               write the picture the player would see
+//   answer yes|no|ok|cancel     the answer of the next message box
+//   quit                        the close box
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CGameApp;
+
+struct InputStep {
+  enum class Kind { Wait, Move, Click, Down, Up, Key, Wheel, Shot, Answer, Quit };
+  Kind kind = Kind::Wait;
+  int line = 0;
+  int a = 0, b = 0;  // frames; x, y; wheel notches
+  int button = 0;    // 0 left, 1 right, 2 middle
+  uint32_t key = 0;  // virtual key
+  int key_flags = 3; // 1 down, 2 up, 3 both
+  int answer = 0;
+  std::string file;
+};
+
+// Parses a whole script; false with "line N: reason" in *error at the first bad line.
+bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, std::string* error);
+
+struct HeadlessOptions {
+  int64_t frames = -1;  // -1: until the script has run out
+  std::vector<InputStep> steps;
+  std::string capture_dir;  // UTF-8, absolute; empty: the current folder at start
+};
+
+class HeadlessRunner {
+ public:
+  HeadlessRunner(CGameApp* app, HeadlessOptions options);
+  // The frame hook: runs the steps due before this frame; false ends the run.
+  bool OnFrame(uint64_t frame);
+  // False if a shot could not be written.
+  bool ok() const { return ok_; }
+
+ private:
+  void Execute(const InputStep& step);
+  void Shot(const std::string& file);
+
+  CGameApp* app_;
+  HeadlessOptions options_;
+  size_t next_ = 0;
+  int64_t waiting_ = 0;
+  int pointer_x_ = 0, pointer_y_ = 0;
+  bool ok_ = true;
+};
+
+// Writes a 32-bit picture (bytes B, G, R, X) as an 8-bit RGB PNG; false on failure.
+bool WritePng(const std::string& utf8_path, const uint32_t* pixels, int width, int height);

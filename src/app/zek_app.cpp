@@ -1,0 +1,101 @@
+#include "app/zek_app.h"
+
+#include <unistd.h>
+
+#include "core/log.h"
+#include "core/mouse.h"
+#include "platform/shell.h"
+#include "platform/sjis.h"
+
+namespace {
+
+StartupParameters g_startup;
+CZEKApp* g_app = nullptr;
+constexpr size_t kStringResourceSize = 255;
+
+}  // namespace
+
+void SetStartupParameters(std::string_view title, std::string_view class_name) {
+  g_startup.title = std::string(title.substr(0, kStringResourceSize));
+  g_startup.class_name = std::string(class_name.substr(0, kStringResourceSize));
+}
+
+const StartupParameters& GetStartupParameters() { return g_startup; }
+
+CZEKApp* GetApp() { return g_app; }
+void SetApp(CZEKApp* app) { g_app = app; }
+
+CZEKApp::CZEKApp() : CMessageReceiver("CZEKApp") {}
+
+CZEKApp::~CZEKApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+int CZEKApp::OnMessage(platform::WindowHandle, uint32_t message, platform::WPARAM, platform::LPARAM) {
+  if (message == platform::WM_DESTROY) platform::PostQuitMessage(0);
+  return 0;
+}
+
+int CZEKApp::MessageLoop() {
+  platform::Msg msg;
+  while (platform::GetMessage(&msg)) {
+    platform::TranslateMessage(msg);
+    platform::DispatchMessage(msg);
+  }
+  return 0;
+}
+
+int CZEKApp::PeekOnce() {
+  platform::Msg msg;
+  if (!platform::PeekMessage(&msg, nullptr, 0, 0, false)) return 1;
+  platform::PeekMessage(&msg, nullptr, 0, 0, true);
+  if (msg.message == platform::WM_QUIT) return 0;
+  platform::TranslateMessage(msg);
+  platform::DispatchMessage(msg);
+  return 1;
+}
+
+int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int wide_mode, int wide_width,
+                 int wide_height) {
+  (void)surface_caps;
+  (void)gdi_only;
+  logical_width_ = width;
+  if (wide_mode == 1) {
+    wide_width_ = wide_width;
+    wide_height_ = wide_height;
+    base_width_ = width;
+    horizontal_offset_ = (wide_width - width) / 2;
+    logical_height_ = wide_height;
+  } else {
+    logical_height_ = height;
+  }
+
+  char cwd[4096];
+  g_startup.working_folder = getcwd(cwd, sizeof cwd) ? platform::Utf8ToSjis(cwd) : std::string(".");
+  if (g_startup.working_folder.empty() || g_startup.working_folder.back() != '/') g_startup.working_folder += '/';
+
+  EngineLog().Write("CreateWindow");
+  if (!window_.Create(g_startup.class_name, g_startup.title)) {
+    platform::MessageBox(nullptr, "Create Window error.", "err", platform::MB_OK);
+    return 0;
+  }
+  EngineLog().Write("CreateWindow done");
+  SetApp(this);
+  window_.Receivers().Add(this, 1);
+
+  EngineLog().Write("CDraw Initializing");
+  if (!draw_.Initialize(window_.Handle(), logical_width_, logical_height_)) return 0;
+  EngineLog().Write("CDraw Initalized");
+
+  window_.Receivers().Add(&draw_, 1);
+  window_.Receivers().Add(&Mouse(), 1);
+
+  window_.SetClientSize(logical_width_, logical_height_);
+  window_.Center();
+  window_.Show(platform::SW_SHOW);
+
+  MessageLoop();
+  draw_.Close();
+  window_.Destroy();
+  return 0;
+}

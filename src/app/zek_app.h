@@ -1,0 +1,64 @@
+#pragma once
+// The engine application: display, task list and main window in one object, and the start sequence.
+
+#include <cstdint>
+#include <string>
+
+#include "app/basic_display.h"
+#include "core/receiver.h"
+#include "core/task.h"
+#include "core/zek_window.h"
+
+// Process-wide values set once before the window exists.
+struct StartupParameters {
+  std::string title;       // Shift-JIS, at most 255 bytes
+  std::string class_name;  // Shift-JIS, at most 255 bytes
+  std::string working_folder;
+};
+
+void SetStartupParameters(std::string_view title, std::string_view class_name);
+const StartupParameters& GetStartupParameters();
+
+class CZEKApp : public CMessageReceiver {
+ public:
+  static constexpr uint32_t DDSCAPS_SYSTEMMEMORY = 2048;
+
+  CZEKApp();
+  ~CZEKApp() override;
+
+  // WM_DESTROY posts the quit message; always 0.
+  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                platform::LPARAM lparam) override;
+  // Pumps messages until WM_QUIT (the engine's plain loop; the game overrides it with the frame loop).
+  virtual int MessageLoop();
+  int Run(int width, int height, uint32_t surface_caps, int gdi_only, int wide_mode, int wide_width,
+          int wide_height);
+
+  // 1 if no message waits or one was handled, 0 when it was WM_QUIT.
+  int PeekOnce();
+  void GetLogicalSize(int* width, int* height) const {
+    *width = logical_width_;
+    *height = logical_height_;
+  }
+
+  CBasicDisplay& Display() { return draw_; }
+  CTaskList& Tasks() { return tasks_; }
+  CZEKWindow& Window() { return window_; }
+  int HorizontalOffset() const { return horizontal_offset_; }
+
+ protected:
+  CBasicDisplay draw_;
+  int logical_width_ = 0;
+  int logical_height_ = 0;
+  CTaskList tasks_;
+  CZEKWindow window_;
+
+  int wide_width_ = 0;
+  int wide_height_ = 0;
+  int base_width_ = 0;
+  int horizontal_offset_ = 0;
+};
+
+// The application pointer, set by Run as soon as the window exists.
+CZEKApp* GetApp();
+void SetApp(CZEKApp* app);
