@@ -6,7 +6,19 @@
 # included by game code: <chrono> (use <thread> or platform/clock.h), <format>.
 
 set(FERRO_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP932 -fno-char8_t)
+# clang has no execution charset but UTF-8; its builds (the libFuzzer targets) keep narrow literals in UTF-8,
+# which changes no bound or parse path of the readers they exercise, only the bytes of Japanese texts.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(FERRO_CHARSET_FLAGS -finput-charset=UTF-8 -fno-char8_t)
+endif()
 set(FERRO_WARNING_FLAGS -Wall -Wextra)
+
+if(FERRO_FUZZ)
+  # Every library of a fuzz build carries the fuzzer's coverage and the sanitizers, so a target only needs
+  # to link the library whose reader it drives.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 if(FERRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

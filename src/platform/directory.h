@@ -1,0 +1,41 @@
+#pragma once
+// Folders of the data tree, seen the way the game names files: Shift-JIS paths and names.
+//
+// Listings are sorted, so that "the first file met" is the same on every machine and file system, and they
+// never follow symbolic links, so that a link that points back up the tree cannot make a search endless.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class EntryKind { kFile, kFolder, kOther };  // kOther: symbolic links, devices, sockets, ...
+
+struct DirectoryEntry {
+  std::string name;  // Shift-JIS
+  EntryKind kind = EntryKind::kOther;
+};
+
+// Lists a folder (Shift-JIS path). Names come in CP932, sorted by their bytes (unsigned); "." and "..",
+// and names that have no exact CP932 form (they could not be named by the game, nor be opened again
+// through a Shift-JIS path), are left out. False if the folder cannot be read.
+bool ListDirectory(std::string_view sjis_folder, std::vector<DirectoryEntry>* out);
+
+// Size and times (seconds since 1970) of a file; false if it does not exist.
+struct FileStatus {
+  uint64_t size = 0;
+  int64_t access_time = 0;
+  int64_t modify_time = 0;
+  int64_t change_time = 0;
+};
+bool GetFileStatus(std::string_view sjis_path, FileStatus* status);
+
+// True if the path names a regular file (symbolic links to one included).
+bool IsRegularFile(std::string_view sjis_path);
+
+// Creates a folder (not its parents); true if it exists afterwards.
+bool MakeDirectory(std::string_view sjis_path);
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "platform/settings_store.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/sjis.h"
+
+namespace platform {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<IniValue> ParseIni(std::string_view text, std::vector<int>* bad_lines) {
+  std::vector<IniValue> values;
+  std::string section;
+  int number = 0;
+  // A UTF-8 byte order mark some editors write.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = std::string(Trim(line.substr(1, line.size() - 2)));
+      continue;
+    }
+    size_t equals = line.find('=');
+    std::string_view name = equals == std::string_view::npos ? std::string_view() : Trim(line.substr(0, equals));
+    if (name.empty()) {
+      if (bad_lines) bad_lines->push_back(number);
+      continue;
+    }
+    values.push_back(IniValue{section, std::string(name), std::string(Trim(line.substr(equals + 1))), number});
+  }
+  return values;
+}
+
+const IniValue* FindIniValue(const std::vector<IniValue>& values, std::string_view section, std::string_view name) {
+  for (auto it = values.rbegin(); it != values.rend(); ++it)
+    if (EqualNoCase(it->section, section) && EqualNoCase(it->name, name)) return &*it;
+  return nullptr;
+}
+
+bool ParseIniNumber(std::string_view text, uint32_t* value) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return false;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+std::string ConfigHome() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config) return config;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+  return ".";
+}
+
+std::string SettingsStore::PathOfKey(std::string_view key) {
+  std::string relative;
+  if (key.size() >= 9 && EqualNoCase(key.substr(0, 9), "Software\\")) key.remove_prefix(9);
+  for (char c : key) relative.push_back(c == '\\' ? '/' : c);
+  return ConfigHome() + "/" + relative + ".ini";
+}
+
+bool SettingsStore::Open(std::string_view key) { return OpenFile(PathOfKey(key)); }
+
+bool SettingsStore::OpenFile(const std::string& utf8_path) {
+  values_.clear();
+  std::FILE* f = std::fopen(utf8_path.c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (ok) values_ = ParseIni(text);
+  return ok;
+}
+
+bool SettingsStore::GetString(std::string_view name, std::string* value) const {
+  const IniValue* v = FindIniValue(values_, "", name);
+  if (!v) return false;
+  *value = Utf8ToSjis(v->value);
+  return true;
+}
+
+bool SettingsStore::GetDword(std::string_view name, uint32_t* value) const {
+  const IniValue* v = FindIniValue(values_, "", name);
+  return v && ParseIniNumber(v->value, value);
+}
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "resources/archive.h"
+#include "resources/game_profile.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::ReadFileText;
+using testing_support::TempDir;
+using testing_support::WriteFileText;
+
+struct ToolRun {
+  int status;
+  std::string output;  // standard output and error
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+ToolRun RunTool(const char* program, const std::vector<std::string>& arguments) {
+  std::string command = Quote(program);
+  for (const std::string& a : arguments) command += " " + Quote(a);
+  command += " 2>&1";
+  ToolRun run{-1, ""};
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+ToolRun Arc(const std::vector<std::string>& arguments) { return RunTool(FERRO_ARC_PATH, arguments); }
+ToolRun GameBuild(const std::vector<std::string>& arguments) { return RunTool(FERRO_GAMEBUILD_PATH, arguments); }
+
+// Reads an entry of an archive with the given key ("" when it cannot be read).
+std::string Entry(const std::string& archive_path, const std::string& key, const std::string& name) {
+  CArchive archive;
+  archive.SetKey(key);
+  std::string error;
+  uint32_t size = 0;
+  if (!archive.Load(archive_path, &error) || !archive.GetSize(name, &size)) return "";
+  std::string data(size, '\0');
+  return archive.Read(name, data.data()) ? data : "";
+}
+
+TEST(ArcTool, PackListAndUnpackRoundTripEveryByte) {
+  TempDir dir;
+  std::string big;
+  for (uint32_t i = 0; i < 300000; ++i) big += static_cast<char>((i * 7919u) >> (i % 5));
+  WriteFileText(dir.File("big.bin"), big);
+  WriteFileText(dir.File(u8"決定.txt"), "\x8C\x88\x92\xE8\r\n");
+  for (const char* mode : {"--store", "--compress"}) {
+    std::string archive = dir.File(std::string("system-") + (mode + 2) + ".arc");
+    ToolRun pack = Arc({"pack", mode, archive, dir.File("big.bin"), dir.File(u8"決定.txt")});
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    ToolRun list = Arc({"list", archive});
+    ASSERT_EQ(list.status, 0) << list.output;
+    // Name, unpacked size, stored size, offset; the first entry's data starts right after the index.
+    std::string first = list.output.substr(0, list.output.find('\n'));
+    if (std::string(mode) == "--store") {
+      EXPECT_EQ(first, "big.bin\t300000\t300000\t96");
+    } else {
+      EXPECT_EQ(first.substr(0, 15), "big.bin\t300000\t");
+    }
+    EXPECT_NE(list.output.find(u8"決定.txt\t6\t"), std::string::npos) << list.output;
+    std::string out = dir.File(std::string("out-") + (mode + 2));
+    ToolRun unpack = Arc({"unpack", archive, out});
+    ASSERT_EQ(unpack.status, 0) << unpack.output;
+    EXPECT_EQ(ReadFileText(out + "/big.bin"), big);
+    EXPECT_EQ(ReadFileText(out + u8"/決定.txt"), "\x8C\x88\x92\xE8\r\n");
+  }
+  // Without --key the index of an archive not named system.arc is scrambled with "brask".
+  ASSERT_EQ(Arc({"pack", dir.File("dat.arc"), dir.File("big.bin")}).status, 0);
+  EXPECT_EQ(Entry(dir.File("dat.arc"), "brask", "BIG.BIN"), big);
+  ASSERT_EQ(Arc({"pack", dir.File("system.arc"), dir.File("big.bin")}).status, 0);
+  EXPECT_EQ(Entry(dir.File("system.arc"), "gromp", "big.bin"), big);
+  ASSERT_EQ(Arc({"pack", "--key", "", "--store", dir.File("plain.arc"), dir.File("big.bin")}).status, 0);
+  EXPECT_EQ(Entry(dir.File("plain.arc"), "", "big.bin"), big);
+}
+
+TEST(ArcTool, DamagedArchivesAndBadInputsAreErrors) {
+  TempDir dir;
+  WriteFileText(dir.File("a.txt"), "a");
+  ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
+  WriteFileText(dir.File("sub/A.TXT"), "b");
+  WriteFileText(dir.File("empty.txt"), "");
+  ToolRun duplicate = Arc({"pack", dir.File("x.arc"), dir.File("a.txt"), dir.File("sub/A.TXT")});
+  EXPECT_EQ(duplicate.status, 1);
+  EXPECT_NE(duplicate.output.find("without regard to ASCII case"), std::string::npos) << duplicate.output;
+  EXPECT_EQ(Arc({"pack", dir.File("x.arc"), dir.File("empty.txt")}).status, 1);
+  EXPECT_EQ(Arc({"pack", dir.File("x.arc"), dir.File("missing.txt")}).status, 1);
+
+  // Not an archive, a truncated one, one read with another key.
+  ASSERT_EQ(Arc({"pack", dir.File("good.arc"), dir.File("a.txt")}).status, 0);
+  std::string good = ReadFileText(dir.File("good.arc"));
+  WriteFileText(dir.File("cut.arc"), good.substr(0, 30));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"list", dir.File("a.txt")}, {"list", dir.File("cut.arc")},
+        {"list", "--key", "other", dir.File("good.arc")}, {"list", dir.File("none.arc")}}) {
+    ToolRun list = Arc(arguments);
+    EXPECT_EQ(list.status, 1) << arguments.back();
+    EXPECT_EQ(list.output.rfind("ferro-arc: ", 0), 0u) << list.output;
+  }
+  EXPECT_EQ(Arc({"frobnicate"}).status, 2);
+  ToolRun help = Arc({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("unpack"), std::string::npos);
+}
+
+TEST(ArcTool, UnpackRefusesNamesThatAreNotBareFileNames) {
+  // An archive made by hand (the packer refuses such names): an unscrambled index with "../evil".
+  std::string image(8 + 44, '\0');
+  image[0] = 1;
+  std::string name = "../evil";
+  image.replace(8, name.size(), name);
+  image[8 + 32] = 1;  // unpacked size 1
+  image[8 + 36] = 1;  // stored size 1
+  image[8 + 40] = static_cast<char>(image.size());
+  image += "x";
+  TempDir dir;
+  WriteFileText(dir.File("evil.arc"), image);
+  ToolRun unpack = Arc({"unpack", "--key", "", dir.File("evil.arc"), dir.File("out")});
+  EXPECT_EQ(unpack.status, 1);
+  EXPECT_NE(unpack.output.find("not a bare file name"), std::string::npos) << unpack.output;
+  struct stat st;
+  EXPECT_NE(::stat(dir.File("evil").c_str(), &st), 0);
+  EXPECT_NE(::stat(dir.File("out").c_str(), &st), 0);
+}
+
+TEST(GameBuilder, ConvertsScramblesAndPacksTheSourceFolders) {
+  TempDir src, out;
+  for (const char* folder : {"msg", "dat", "system", "gra", "gra/faces"})
+    ASSERT_EQ(::mkdir(src.File(folder).c_str(), 0755), 0);
+  WriteFileText(src.File("msg/main.txt"), u8"\xEF\xBB\xBF【名前】こんにちは\n<KW>\n");
+  WriteFileText(src.File("dat/variable.csv"), u8"種類,名前\r\nINT,g_a,0,0,9");
+  WriteFileText(src.File("system/system2.lib.txt"), u8"入力,コマンド\n左クリック,決定\n");
+  WriteFileText(src.File("gra/faces/face.bin"), std::string("\x00\x01\n\x02", 4));
+  WriteFileText(src.File("gra/.keep"), "");
+  // No snd folder: snd.arc is written empty.
+  ToolRun build = GameBuild({src.path(), out.path() + "/game"});
+  ASSERT_EQ(build.status, 0) << build.output;
+  std::string data = out.path() + "/game/";
+  EXPECT_EQ(Entry(data + "msg.arc", "brask", "main.txt"), "【名前】こんにちは\r\n<KW>\r\n");
+  EXPECT_EQ(Entry(data + "dat.arc", "brask", "variable.csv"), "種類,名前\r\nINT,g_a,0,0,9");
+  EXPECT_EQ(Entry(data + "gra.arc", "brask", "face.bin"), std::string("\x00\x01\n\x02", 4));
+  std::string lib = Entry(data + "system.arc", "gromp", "system2.lib");
+  UnscrambleData(reinterpret_cast<uint8_t*>(lib.data()), lib.size(), 0x51);
+  EXPECT_EQ(lib, "入力,コマンド\r\n左クリック,決定\r\n");
+  CArchive snd;
+  std::string error;
+  ASSERT_TRUE(snd.Load(data + "snd.arc", &error)) << error;
+  EXPECT_EQ(snd.EntryCount(), 0u);
+  CArchive gra;
+  ASSERT_TRUE(gra.Load(data + "gra.arc", &error));
+  EXPECT_EQ(gra.EntryCount(), 1u);
+}
+
+TEST(GameBuilder, AnotherTitlesProfileAndBadSources) {
+  TempDir src, out;
+  ASSERT_EQ(::mkdir(src.File("system").c_str(), 0755), 0);
+  WriteFileText(src.File("ferrowind.ini"), "[keys]\nsystem = other\nlib = 1\n");
+  WriteFileText(src.File("system/a.lib.txt"), "ab\n");
+  ASSERT_EQ(GameBuild({src.path(), out.path()}).status, 0);
+  EXPECT_EQ(Entry(out.File("system.arc"), "other", "a.lib"), "bc\x0E\x0B");
+  EXPECT_EQ(ReadFileText(out.File("ferrowind.ini")), ReadFileText(src.File("ferrowind.ini")));
+
+  WriteFileText(src.File("system/bad.txt"), u8"smile \U0001F600\n");
+  ToolRun bad = GameBuild({src.path(), out.path()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("bad.txt: line 1"), std::string::npos) << bad.output;
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "game_build.h"
+
+#include <cstdio>
+
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/sjis.h"
+#include "resources/archive_writer.h"
+#include "resources/text_lines.h"
+
+namespace {
+
+// Pictures and scripts compress well; sounds are compressed already.
+constexpr bool kCompressed[kArchiveSlots] = {true, true, false, true, true};
+
+}  // namespace
+
+void GameBuild::Add(int slot, std::string name, std::vector<uint8_t> data, std::string origin) {
+  archives[static_cast<size_t>(slot)].push_back(Entry{std::move(name), std::move(origin), std::move(data)});
+}
+
+bool ConvertText(const std::vector<uint8_t>& utf8, std::vector<uint8_t>* sjis, std::string* error) {
+  std::string_view text(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  sjis->clear();
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    bool line_end = end != std::string_view::npos;
+    text.remove_prefix(line_end ? end + 1 : text.size());
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+      line_end = true;
+    }
+    std::string converted;
+    if (!platform::TryUtf8ToSjis(line, &converted)) {
+      *error = "line " + std::to_string(number) + " holds a character without a CP932 form (or is no UTF-8)";
+      return false;
+    }
+    sjis->insert(sjis->end(), converted.begin(), converted.end());
+    if (line_end) {
+      sjis->push_back('\r');
+      sjis->push_back('\n');
+    }
+  }
+  return true;
+}
+
+namespace {
+
+bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() && SjisEqualNoCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+void AddFolder(GameBuild& build, int slot, const std::string& folder, int depth) {
+  std::vector<platform::DirectoryEntry> entries;
+  if (!platform::ListDirectory(folder, &entries)) return;  // an absent folder: an empty archive
+  for (const platform::DirectoryEntry& entry : entries) {
+    if (entry.name.empty() || entry.name[0] == '.') continue;
+    std::string path = folder + entry.name;
+    std::string shown = platform::SjisToUtf8(path);
+    if (entry.kind == platform::EntryKind::kFolder) {
+      if (depth < CGameFiles::kMaxFolderDepth) AddFolder(build, slot, path + "/", depth + 1);
+      continue;
+    }
+    if (entry.kind != platform::EntryKind::kFile) continue;
+    std::vector<uint8_t> data;
+    if (!platform::ReadWholeFile(path, &data)) {
+      build.Error("cannot read " + shown);
+      continue;
+    }
+    std::string name = entry.name;
+    bool layout = EndsWithNoCase(name, ".lib.txt");
+    if (layout || HasExtension(name, "txt") || HasExtension(name, "csv")) {
+      std::vector<uint8_t> text;
+      std::string error;
+      if (!ConvertText(data, &text, &error)) {
+        build.Error(shown + ": " + error);
+        continue;
+      }
+      data = std::move(text);
+      if (layout) {
+        name.resize(name.size() - 4);
+        ScrambleData(data.data(), data.size(), build.profile.lib_key);
+      }
+    }
+    build.Add(slot, std::move(name), std::move(data), shown);
+  }
+}
+
+}  // namespace
+
+void AddSourceFolders(GameBuild& build) {
+  for (int slot = 0; slot < kArchiveSlots; ++slot)
+    AddFolder(build, slot, build.source + kSourceFolders[slot] + "/", 0);
+}
+
+void ApplyProfile(GameBuild& build) {
+  std::vector<uint8_t> text;
+  std::string path = build.source + GameProfile::kFileName;
+  if (!platform::ReadWholeFile(path, &text)) return;
+  std::string problems;
+  if (!build.profile.Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &problems)) {
+    build.Error(platform::SjisToUtf8(path) + ":\n" + problems);
+    return;
+  }
+  if (!platform::WriteFileAtomically(build.output + GameProfile::kFileName, text.data(), text.size()))
+    build.Error("cannot write " + platform::SjisToUtf8(build.output) + GameProfile::kFileName);
+}
+
+bool WriteArchives(GameBuild& build) {
+  for (int slot = 0; slot < kArchiveSlots && build.errors.empty(); ++slot) {
+    CArchiveWriter writer(build.profile.KeyOfSlot(slot), kCompressed[slot]);
+    std::string error;
+    for (GameBuild::Entry& entry : build.archives[static_cast<size_t>(slot)])
+      if (!writer.Add(entry.name, std::move(entry.data), &error)) build.Error(entry.origin + ": " + error);
+    std::string path = build.output + CGameFiles::kArchiveFileNames[slot];
+    if (build.errors.empty() && !writer.WriteFile(path, &error)) build.Error(error);
+    if (build.errors.empty())
+      std::printf("ferro-gamebuild: %s: %zu entries\n", platform::SjisToUtf8(path).c_str(), writer.EntryCount());
+  }
+  return build.errors.empty();
+}
