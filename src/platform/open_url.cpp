@@ -1,0 +1,99 @@
+#include "platform/open_url.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/window.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+struct History {
+  std::mutex lock;
+  std::vector<std::string> urls;
+};
+
+History& Opened() {
+  static History history;
+  return history;
+}
+
+// The opener's full path from PATH, found before forking so that the child only calls exec.
+std::string FindOpener() {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!dirs.empty()) {
+    size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    if (dir.empty()) continue;
+    std::string candidate = dir + "/xdg-open";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+bool IsOpenableUrl(std::string_view url) {
+  if (url.empty() || url[0] == '-') return false;
+  for (char c : url) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x21 || b > 0x7E) return false;
+  }
+  return true;
+}
+
+bool OpenUrl(std::string_view url) {
+  if (!IsOpenableUrl(url)) return false;
+  if (IsHeadless()) {
+    std::lock_guard<std::mutex> lock(Opened().lock);
+    Opened().urls.emplace_back(url);
+    return true;
+  }
+  return StartOpener(url);
+}
+
+bool StartOpener(std::string_view url) {
+  if (!IsOpenableUrl(url)) return false;
+  std::string opener = FindOpener();
+  if (opener.empty()) return false;
+  std::string address(url);
+  char* argv[] = {opener.data(), address.data(), nullptr};
+  // Fork twice: the intermediate child exits at once, so the opener is adopted by init and never becomes a
+  // zombie of the game, and the game waits only for that short-lived child.
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    pid_t opener_pid = fork();
+    if (opener_pid == 0) {
+      setsid();
+      int null_fd = open("/dev/null", O_RDWR);
+      if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+      execve(argv[0], argv, environ);
+      _exit(127);
+    }
+    _exit(opener_pid < 0 ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const std::vector<std::string>& OpenedUrlHistory() { return Opened().urls; }
+
+void ClearOpenedUrlHistory() {
+  std::lock_guard<std::mutex> lock(Opened().lock);
+  Opened().urls.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,412 @@
+#include "script/script_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "script/text_util.h"
+
+namespace script {
+namespace {
+
+// Appends to a fixed buffer; once a character does not fit, nothing more is taken (so the kept text is a
+// start of the unit that never splits a character).
+class BoundedAppender {
+ public:
+  BoundedAppender(char* out, size_t size) : out_(out), size_(size) {
+    if (size_) out_[0] = '\0';
+  }
+  void Put(const char* bytes, size_t n) {
+    full_length_ += n;
+    if (full_ || used_ + n >= size_) {
+      full_ = true;
+      return;
+    }
+    std::memcpy(out_ + used_, bytes, n);
+    used_ += n;
+    out_[used_] = '\0';
+  }
+  void Put(char c) { Put(&c, 1); }
+  size_t used() const { return used_; }
+  size_t full_length() const { return full_length_; }
+
+ private:
+  char* out_;
+  size_t size_;
+  size_t used_ = 0;
+  size_t full_length_ = 0;
+  bool full_ = false;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsFullWidthBlank(std::string_view s, size_t i) {
+  return i + 1 < s.size() && static_cast<unsigned char>(s[i]) == 0x81 && s[i + 1] == 0x40;
+}
+
+// Offset behind the next "*/" at or after `from` (bounded by `end`), or `end`.
+size_t BehindBlockComment(std::string_view text, size_t from, size_t end) {
+  size_t e = text.substr(0, end).find("*/", from);
+  return e == std::string_view::npos ? end : e + 2;
+}
+
+// The argument walk shared by ArgumentCount, GetArgument and ParseTag: from `offset`, splits at every comma,
+// skips comments, keeps two-byte characters whole, and ends at the first ">" outside parentheses. `emit`
+// gets each argument (raw, untrimmed, cut to 259 bytes) with its full length. Returns the argument count:
+// commas + 1 when the ">" was found, else the number of commas (the unfinished last argument is not one).
+template <class Emit>
+int WalkArguments(std::string_view tag, size_t offset, Emit&& emit) {
+  size_t n = tag.size();
+  if (offset >= n) return 0;
+  char buffer[kArgumentSize];
+  BoundedAppender arg(buffer, sizeof buffer);
+  int index = 0;
+  bool paren = false;
+  size_t i = offset;
+  while (i < n) {
+    char c = tag[i];
+    if (c == '/' && i + 1 < n && tag[i + 1] == '*') {
+      i = BehindBlockComment(tag, i + 2, n);
+      continue;
+    }
+    if (c == '/' && i + 1 < n && tag[i + 1] == '/') {
+      while (i < n && tag[i] != '\r' && tag[i] != '\n') ++i;
+      continue;
+    }
+    if (IsLead(c)) {
+      if (i + 1 >= n) break;
+      arg.Put(tag.data() + i, 2);
+      i += 2;
+      continue;
+    }
+    if (c == '>' && !paren) {
+      emit(index, std::string_view(buffer, arg.used()), arg.full_length());
+      return index + 1;
+    }
+    if (c == ',') {
+      emit(index, std::string_view(buffer, arg.used()), arg.full_length());
+      ++index;
+      arg = BoundedAppender(buffer, sizeof buffer);
+      ++i;
+      continue;
+    }
+    if (c == '(') paren = true;
+    if (c == ')') paren = false;
+    arg.Put(c);
+    ++i;
+  }
+  return index;
+}
+
+}  // namespace
+
+Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size, char open,
+                        char close) {
+  Delimited result;
+  if (out_size) out[0] = '\0';
+  std::string_view all(text, size);
+  size_t i = start;
+  // Up to the open character, outside comments.
+  for (;;) {
+    if (i >= size || text[i] == '\0') {
+      result.stop = static_cast<uint32_t>(std::min<size_t>(i, size));
+      return result;
+    }
+    char c = text[i];
+    if (c == open) break;
+    if (c == '/' && i + 1 < size && text[i + 1] == '*') {
+      i = BehindBlockComment(all, i + 2, size);
+    } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
+      const void* lf = std::memchr(text + i + 2, '\n', size - i - 2);
+      i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : size;
+    } else {
+      i += IsLead(c) ? 2 : 1;
+    }
+  }
+  // The unit, up to the close character outside parentheses; copied once its end is known.
+  result.open = static_cast<uint32_t>(i);
+  bool paren = false;
+  while (i < size) {
+    char c = text[i];
+    if (c == '\0') break;
+    if (IsLead(c)) {
+      if (i + 1 >= size) break;
+      i += 2;
+      continue;
+    }
+    if (c == close && !paren && i != result.open) {
+      result.found = true;
+      result.close = static_cast<uint32_t>(i);
+      result.stop = result.close;
+      result.length = i + 1 - result.open;
+      // The unit holds whole characters only, so a cut needs a character walk only when it does not fit.
+      if (out_size) {
+        size_t n = result.length < out_size ? result.length : SjisPrefixLength(all.substr(result.open, result.length), out_size - 1);
+        std::memcpy(out, text + result.open, n);
+        out[n] = '\0';
+      }
+      return result;
+    }
+    if (c == '(') paren = true;
+    if (c == ')') paren = false;
+    ++i;
+  }
+  result.stop = static_cast<uint32_t>(std::min<size_t>(i, size));
+  return result;
+}
+
+uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size,
+                     bool window_has_text, SegmentInfo* info) {
+  SegmentInfo local;
+  SegmentInfo& seg = info ? *info : local;
+  seg = SegmentInfo();
+  if (out_size) out[0] = '\0';
+  if (start >= size) return size;
+
+  Delimited d = FindDelimited(text, size, start, nullptr, 0, '<', '>');
+  if (!d.found) return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d.stop} + 1, size));
+  seg.found_tag = true;
+  seg.tag_open = d.open;
+  seg.tag_length = d.length;
+
+  // The text run from start to the tag.
+  const uint32_t end = d.open;
+  std::string_view all(text, size);
+  char run[kRunSize];
+  size_t used = 0;
+  uint32_t i = start;
+  while (i < end) {
+    char c = text[i];
+    if (c == '[') {
+      ++i;
+      while (i < end && text[i] != ']') i += IsLead(text[i]) ? 2 : 1;
+      i = std::min(i + 1, end);
+      continue;
+    }
+    if (c == '/' && i + 1 < end && text[i + 1] == '/') {
+      while (i < end && text[i] != '\r' && text[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < end && text[i + 1] == '*') {
+      i = static_cast<uint32_t>(BehindBlockComment(all, i + 2, end));
+      continue;
+    }
+    if ((c == '\r' || c == '\n') && used == 0 && !window_has_text) {
+      ++i;
+      continue;
+    }
+    if (IsLead(c)) {
+      if (i + 1 >= end) break;  // a lead byte without its trail byte is dropped
+      if (used >= kRunSize - 2) {
+        seg.overflow = true;
+        break;
+      }
+      run[used++] = c;
+      run[used++] = text[i + 1];
+      i += 2;
+      continue;
+    }
+    if (used >= kRunSize - 1) {
+      seg.overflow = true;
+      break;
+    }
+    run[used++] = c;
+    ++i;
+  }
+
+  if (used == 0) {
+    seg.is_tag = true;
+    // A tag is at most 259 bytes; a longer one is cut on a character boundary.
+    std::string_view tag = all.substr(d.open, d.length);
+    size_t limit = std::min(kArgumentSize, out_size);
+    if (limit) {
+      size_t n = tag.size() < limit ? tag.size() : SjisPrefixLength(tag, limit - 1);
+      std::memcpy(out, tag.data(), n);
+      out[n] = '\0';
+    }
+    return d.close + 1;
+  }
+  // The run holds whole characters only.
+  if (out_size) {
+    size_t n = used < out_size ? used : SjisPrefixLength(std::string_view(run, used), out_size - 1);
+    std::memcpy(out, run, n);
+    out[n] = '\0';
+  }
+  return end;
+}
+
+size_t CommandName(std::string_view tag, char* out, size_t size) {
+  BoundedAppender name(out, size);
+  size_t n = tag.size();
+  if (n == 0) return 0;
+  size_t i = 1;
+  // Blanks, line breaks and two-byte characters before the name.
+  while (i < n) {
+    char c = tag[i];
+    if (IsBlank(c) || c == '\r' || c == '\n') {
+      ++i;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      i += IsLead(c) ? 2 : 1;
+    } else {
+      break;
+    }
+  }
+  while (i < n) {
+    char c = tag[i];
+    if (IsBlank(c) || c == '\n' || c == '>') return i + 1;
+    if (c == '\r') return (i + 1 < n && tag[i + 1] == '\n') ? i + 2 : i + 1;
+    if (IsFullWidthBlank(tag, i)) return i + 2;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      i += IsLead(c) ? 2 : 1;  // two-byte characters inside the name are skipped
+      continue;
+    }
+    name.Put(c);
+    ++i;
+  }
+  return n;
+}
+
+int ArgumentCount(std::string_view tag, size_t offset) {
+  return WalkArguments(tag, offset, [](int, std::string_view, size_t) {});
+}
+
+int GetArgument(std::string_view tag, int index, char* out, size_t size) {
+  char name[kArgumentSize];
+  size_t offset = CommandName(tag, name, sizeof name);
+  if (size) out[0] = '\0';
+  int count = WalkArguments(tag, offset, [&](int i, std::string_view arg, size_t) {
+    if (i == index) CopySjis(TrimmedView(arg), out, size);
+  });
+  if (index < 0 || index >= count) {
+    if (size) out[0] = '\0';
+    return 0;
+  }
+  return 1;
+}
+
+std::string_view TrimmedView(std::string_view text) {
+  size_t begin = 0;
+  size_t n = text.size();
+  for (;;) {
+    if (begin < n && (IsBlank(text[begin]) || text[begin] == '\r' || text[begin] == '\n')) {
+      ++begin;
+    } else if (IsFullWidthBlank(text, begin)) {
+      begin += 2;
+    } else {
+      break;
+    }
+  }
+  // The end of the last character that is not a blank, found walking forward on character boundaries.
+  size_t end = begin;
+  size_t i = begin;
+  while (i < n) {
+    if (IsFullWidthBlank(text, i)) {
+      i += 2;
+      continue;
+    }
+    char c = text[i];
+    size_t step = IsLead(c) ? 2 : 1;
+    if (i + step > n) break;
+    i += step;
+    if (!(IsBlank(c) || c == '\r' || c == '\n')) end = i;
+  }
+  return text.substr(begin, end - begin);
+}
+
+void TrimArgument(char* buffer) {
+  std::string_view trimmed = TrimmedView(buffer);
+  std::memmove(buffer, trimmed.data(), trimmed.size());
+  buffer[trimmed.size()] = '\0';
+}
+
+void ParseTag(std::string_view tag, TagArguments* out) {
+  size_t offset = CommandName(tag, out->name, sizeof out->name);
+  out->count = 0;
+  out->total = WalkArguments(tag, offset, [&](int i, std::string_view arg, size_t) {
+    if (i < kMaxArguments) CopySjis(TrimmedView(arg), out->slots[i], kArgumentSize);
+  });
+  out->count = std::min(out->total, kMaxArguments);
+}
+
+TagLimits MeasureTag(std::string_view tag) {
+  TagLimits limits;
+  char name[kArgumentSize];
+  size_t offset = CommandName(tag, name, sizeof name);
+  limits.name_length = std::strlen(name);
+  limits.arguments = WalkArguments(tag, offset, [&](int, std::string_view arg, size_t full) {
+    // Blanks at both ends do not count against the limit: trimmed length of the kept part plus what was cut.
+    size_t trimmed = TrimmedView(arg).size() + (full - arg.size());
+    limits.longest_argument = std::max(limits.longest_argument, trimmed);
+  });
+  return limits;
+}
+
+int32_t ParseDecimal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (IsBlank(text[i]) || text[i] == '\r' || text[i] == '\n')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), kLimit);
+  }
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+void ParseCondition(std::string_view text, Condition* out) {
+  auto is_op = [](char c) { return c == '=' || c == '!' || c == '<' || c == '>'; };
+  BoundedAppender left(out->left, sizeof out->left);
+  BoundedAppender right(out->right, sizeof out->right);
+  size_t n = text.size();
+  size_t i = 0;
+  while (i < n && !is_op(text[i])) {
+    char c = text[i];
+    if (IsLead(c)) {
+      if (i + 1 >= n) {
+        i = n;
+        break;
+      }
+      left.Put(text.data() + i, 2);
+      i += 2;
+      continue;
+    }
+    if (!(IsBlank(c) || c == '\r' || c == '\n' || c == '(')) left.Put(c);
+    ++i;
+  }
+  size_t op = 0;
+  while (i < n && op < 2 && is_op(text[i])) out->op[op++] = text[i++];
+  out->op[op] = '\0';
+  while (i < n) {
+    char c = text[i];
+    if (IsLead(c)) {
+      if (i + 1 >= n) break;
+      right.Put(text.data() + i, 2);
+      i += 2;
+      continue;
+    }
+    if (!(IsBlank(c) || c == ')')) right.Put(c);
+    ++i;
+  }
+}
+
+bool IsComparison(std::string_view op) {
+  return (!op.empty() && op[0] == '=') || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
+}
+
+bool Compare(std::string_view op, int32_t left, int32_t right) {
+  if (!op.empty() && op[0] == '=') return left == right;
+  if (op == "!=") return left != right;
+  if (op == "<=") return left <= right;
+  if (op == ">=") return left >= right;
+  if (op == "<") return left < right;
+  if (op == ">") return left > right;
+  return false;
+}
+
+bool IsWaitTag(std::string_view tag) {
+  return NamesEqual(tag, "<KW>", 5) || (tag.size() >= 3 && NamesEqual(tag.substr(0, 3), "<TW", 3));
+}
+
+}  // namespace script

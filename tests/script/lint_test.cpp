@@ -1,0 +1,165 @@
+// The script checker, and the sample game's story run on the interpreter.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/sjis.h"
+#include "script/interpreter.h"
+#include "script/script_lint.h"
+#include "support/temp_dir.h"
+
+namespace script {
+namespace {
+
+std::vector<std::string> Lint(const std::vector<std::pair<std::string, std::string>>& scripts) {
+  ScriptLinter linter;
+  for (const auto& [name, text] : scripts) linter.AddScript(name, text);
+  std::vector<std::string> lines;
+  for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
+  return lines;
+}
+
+TEST(Lint, CleanScriptsGiveNoMessages) {
+  EXPECT_EQ(Lint({{"main.txt", "[a]<Jump b><JumpR sub.txt,s><If a,(x>=1),&,y==2,|,z<3>\r\n[b]<KW>\r\n"},
+                  {"sub.txt", "[s]<SltAdd 0,s,text><SltAdd 1,main.txt,b,text><Return>\r\n"}}),
+            std::vector<std::string>{});
+}
+
+TEST(Lint, BrokenTargetsWithTheirLines) {
+  std::string main =
+      "[top]\r\n"
+      "<Jump nowhere>\r\n"                      // 2
+      "<JumpR sub.txt,missing>\r\n"             // 3
+      "<Jump gone.txt,top>\r\n"                 // 4
+      "<If main.txt,top,a==1>\r\n"              // 5: fine
+      "<If lost,a==1>\r\n"                      // 6
+      "<SltAdd 0,sub.txt,nolabel,text>\r\n"     // 7
+      "<SltMaskAdd 0,other.txt,x,1,2,3>\r\n"    // 8
+      "<DemoRun sub.txt,s><TarotAdd 0,c,1,no>\r\n"  // 9
+      "<KW>\r\n";
+  EXPECT_EQ(Lint({{"main.txt", main}, {"sub.txt", "[s]<KW>\r\n"}}),
+            (std::vector<std::string>{
+                "main.txt:2: error: Jump: label 'nowhere' does not exist in 'main.txt'",
+                "main.txt:3: error: JumpR: label 'missing' does not exist in 'sub.txt'",
+                "main.txt:4: error: Jump: script file 'gone.txt' does not exist",
+                "main.txt:6: error: If: label 'lost' does not exist in 'main.txt'",
+                "main.txt:7: error: SltAdd: label 'nolabel' does not exist in 'sub.txt'",
+                "main.txt:8: error: SltMaskAdd: script file 'other.txt' does not exist",
+                "main.txt:9: error: TarotAdd: label 'no' does not exist in 'main.txt'",
+            }));
+}
+
+TEST(Lint, CommandsLimitsAndEndings) {
+  std::string text = "<Foo 1><imageload 0,a.bmp>\r\n";             // 1: unknown command, case ignored
+  text += "<If x,a,b>\r\n";                                         // 2: conditions without comparison
+  text += "[" + std::string(70, 'L') + "]\r\n";                     // 3: label over 64 bytes
+  text += "[dup]\r\n[DUP]\r\n";                                     // 4, 5
+  text += "<Mov a," + std::string(300, 'x') + ">\r\n";              // 6: tag and argument over 259
+  text += std::string(1100, 't') + "<KW>\r\n";                      // 7: text run over 1023
+  text += "<Mov";
+  for (int i = 0; i < 55; ++i) text += " 1,";
+  text += "1>\r\n";                                                 // 8: more than 50 arguments
+  text += "<KW>tail text";                                          // 9: never shown
+  std::vector<std::string> lines = Lint({{"a.txt", text}});
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "a.txt:1: error: unknown command 'Foo'",
+                       "a.txt:2: error: condition 'a' has no comparison (=, ==, !=, <, <=, >, >=): it never holds",
+                       "a.txt:2: error: If: label 'x' does not exist in 'a.txt'",
+                       "a.txt:3: error: label '" + std::string(70, 'L') + "' is longer than 64 bytes",
+                       "a.txt:5: warning: label 'DUP' is defined again (line 4 is the one used)",
+                       "a.txt:6: error: tag longer than 259 bytes",
+                       "a.txt:6: error: Mov has an argument longer than 259 bytes",
+                       "a.txt:7: error: text run longer than 1023 bytes between two tags",
+                       "a.txt:8: error: Mov has more than 50 arguments",
+                       "a.txt:9: warning: text after the last tag is never shown",
+                   }));
+  EXPECT_EQ(Lint({{"b.txt", "<KW>\r\n[end]"}}),
+            std::vector<std::string>{"b.txt:2: warning: label 'end' ends the file: it cannot be jumped to"});
+  EXPECT_EQ(Lint({{"c.txt", "<KW>\r\n<TitleReturn>"}}),
+            std::vector<std::string>{"c.txt:2: warning: the file ends right behind this tag, so it never runs: end "
+                                     "the file with a line break"});
+}
+
+// ---- The sample game ----
+
+std::string ReadSource(const std::string& relative) {
+  std::string utf8 = testing_support::ReadFileText(std::string(FERRO_GAME_SOURCE_DIR) + "/" + relative);
+  // As the game builder writes it: CP932 with CR LF.
+  std::string sjis;
+  EXPECT_TRUE(platform::TryUtf8ToSjis(utf8, &sjis)) << relative;
+  std::string crlf;
+  for (char c : sjis) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+class SampleHost : public StoryHost {
+ public:
+  bool OpenAddress(std::string_view url) override {
+    opened.emplace_back(url);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+TEST(SampleGame, MainScriptIsCleanAndRunsToItsEnd) {
+  std::string main = ReadSource("msg/main.txt");
+  EXPECT_EQ(Lint({{"main.txt", main}}), std::vector<std::string>{});
+
+  MemoryFiles files;
+  files.Add(kScriptSlot, "main.txt", main);
+  files.Add(kDataSlot, "variable.csv", ReadSource("dat/variable.csv"));
+  VariableTable variables;
+  ASSERT_EQ(variables.LoadVariables(files), 1);
+  // Every name the engine reads is declared.
+  for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no", "g_prologueskip", "g_zapopen",
+                           "g_endmovie1", "g_endmovie2", "g_endmovie3", "g_gameover", "g_flow_menu_5", "g_root011",
+                           "g_zap316", "g_te407", "g_bad401", "flow_page", "flow_no", "g_ts001", "g_ts100"}) {
+    EXPECT_NE(variables.FindInt(name), nullptr) << name;
+  }
+  EXPECT_NE(variables.FindStr("DATE"), nullptr);
+  EXPECT_EQ(variables.IntCount() + variables.StrCount(), variables.LineCount());
+
+  platform::ManualClock clock(0);
+  platform::SetClock(&clock);
+  SampleHost host;
+  CInterpreter interp(variables, files, host);
+  interp.SetRandom([] { return 5; });  // the die shows 6
+  // Leaving the game belongs to the game main task; here it ends the run.
+  bool left = false;
+  interp.Commands().Register("TitleReturn", [&](const TagArguments&) {
+    left = true;
+    return kStepStop;
+  });
+  ASSERT_EQ(interp.LoadScript("main.txt"), 1);
+  // Play it through: every key wait is released, every timed wait runs out.
+  for (int frame = 0; frame < 200 && !left; ++frame) {
+    clock.Advance(5000);
+    interp.WaitPending();
+    if (interp.KeyWaiting()) interp.ReleaseKeyWait();
+    interp.StepScript();
+  }
+  platform::SetClock(nullptr);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(variables.GetInt("count"), 1);
+  EXPECT_EQ(variables.GetInt("dice"), 6);
+  EXPECT_EQ(variables.GetInt("fixed"), 5);
+  EXPECT_EQ(variables.GetInt("route"), 1);    // the detour called the subroutine once
+  EXPECT_EQ(variables.GetInt("G_clear"), 1);
+  EXPECT_EQ(interp.PlayMode(), kPlayNormal);  // the demo section ended
+  EXPECT_EQ(interp.State().call_stack.depth, 0);
+  EXPECT_TRUE(host.opened.empty());           // G_web is 0
+  char text[kStrValueSize];
+  variables.GetStr("hero_name", text, sizeof text);
+  EXPECT_EQ(std::string(text), platform::Utf8ToSjis(u8"あかねちゃん"));
+  variables.GetStr("dice_text", text, sizeof text);
+  EXPECT_STREQ(text, "6");
+}
+
+}  // namespace
+}  // namespace script
