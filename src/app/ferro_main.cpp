@@ -164,8 +164,10 @@ int FerroMain(int argc, char** argv) {
     if (app.CheckSingleInstance()) {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd)) app.SetDataFolder(platform::Utf8ToSjis(cwd));
-      SetStartupParameters(kTitle, kClassName);
-      app.Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+      if (app.Files().SetupPaths(CGameFiles::kFolderLayout)) {
+        SetStartupParameters(kTitle, kClassName);
+        app.Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+      }
     }
     if (runner && !runner->ok()) ok = false;
   }

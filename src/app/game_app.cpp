@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "core/game_task.h"
+#include "graphics/direct_draw_manager.h"
+#include "screens/layout_storage.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -22,24 +24,36 @@ constexpr int kSlotMiddleButton = 9;
 
 CGameApp* GetGameApp() { return g_game_app; }
 
+// The commands whose targets the application holds itself; the others arrive with their parts.
+class CApplicationCommands : public CCommandTargets {
+ public:
+  explicit CApplicationCommands(CGameApp* app) : app_(app) {}
+  void ToggleScreenMode() override { app_->ToggleScreenMode(); }
+  void Minimise() override { app_->Minimise(); }
+  void AskQuit() override { app_->RequestQuit(1); }
+
+ private:
+  CGameApp* app_;
+};
+
 CGameApp::CGameApp()
-    : error_log_(std::make_unique<CGameErrorLog>()), startup_settings_(std::make_unique<CStartupSettings>()) {
+    : error_log_(std::make_unique<CGameErrorLog>()),
+      key_map_(std::make_unique<CKeyMap>()),
+      startup_settings_(std::make_unique<CStartupSettings>()),
+      files_(std::make_unique<CGameFiles>(error_log_.get())),
+      commands_(std::make_unique<CApplicationCommands>(this)) {
   g_game_app = this;
-  SetDataFolder("./");
+  dispatcher_.SetTargets(commands_.get());
 }
 
 CGameApp::~CGameApp() {
   // Released in the order they were created.
   error_log_.reset();
+  key_map_.reset();
   startup_settings_.reset();
+  files_.reset();
   CGameTask::Bind(nullptr, nullptr);
   if (g_game_app == this) g_game_app = nullptr;
-}
-
-void CGameApp::SetDataFolder(std::string folder) {
-  if (folder.empty()) folder = "./";
-  if (folder.back() != '/') folder += '/';
-  data_folder_ = std::move(folder);
 }
 
 int CGameApp::KeySlot(uint32_t vk) {
@@ -66,7 +80,31 @@ int CGameApp::KeySlot(uint32_t vk) {
 
 void CGameApp::InputEntry(int slot, int down) {
   if (slot < 0 || slot >= kInputSlots) return;
-  if (input_) input_->OnInput(slot, down);
+  if (input_) {
+    input_->OnInput(slot, down);
+    return;
+  }
+  int code = key_map_->CodeOf(slot);
+  if (code == kCmdMinimise && !down) story_->OnDeactivated();
+  dispatcher_.Dispatch(code, down);
+}
+
+void CGameApp::SetScreenMode(int fullscreen, int variant) {
+  if (fullscreen == 0) {
+    if (draw_.IsFullscreen()) draw_.SetFullscreen(0);
+  } else if (variant == 1) {
+    draw_.SetFullscreenWide(1);
+  } else {
+    draw_.SetFullscreen(1);
+  }
+}
+
+void CGameApp::ToggleScreenMode() { draw_.SetFullscreen(draw_.IsFullscreen() ? 0 : 1); }
+
+void CGameApp::Minimise() {
+  if (draw_.IsFullscreen()) draw_.SetFullscreen(0);
+  story_->StopAutoModes();
+  ShowWindow(window_.Handle(), SW_MINIMIZE);
 }
 
 void CGameApp::DiscardQueuedClicks() {
@@ -82,7 +120,10 @@ void CGameApp::DiscardQueuedClicks() {
 int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ACTIVATEAPP:
-      if (wparam == 0) story_->OnDeactivated();
+      if (wparam == 0) {
+        if (draw_.IsFullscreen()) draw_.SetFullscreen(0);
+        story_->OnDeactivated();
+      }
       return 0;
     case WM_SETCURSOR:
       if (LoWord(static_cast<uintptr_t>(lparam)) == HTCLIENT) SetArrowCursor();
@@ -146,7 +187,7 @@ void CGameApp::HandleCommand(uint32_t command) {
     case kCommandViewerTask:
     case kCommandViewerScript:
     case kCommandViewerSound: viewers_->Toggle(static_cast<int>(command)); break;
-    case kCommandShowDataPath: MessageBox(window_.Handle(), data_folder_, "パス", MB_OK); break;
+    case kCommandShowDataPath: MessageBox(window_.Handle(), DataFolder(), "パス", MB_OK); break;
     default: break;
   }
 }
@@ -173,13 +214,29 @@ int CGameApp::RequestQuit(int flag) {
 
 int CGameApp::GameInit() {
   std::srand(GetTickCount());
-  error_log_->Open(1, window_.Handle(), data_folder_ + "GameErrorLog.txt");
+  files_->SetReadFromArchives(1);
+  error_log_->Open(1, window_.Handle(), DataFolder() + "GameErrorLog.txt");
+  files_->ClearArchiveRecords();
+  if (files_->ReadFromArchives()) {
+    files_->OpenArchives();
+  } else {
+    files_->OpenArchive(kSlotSystem, files_->ArchivePath(kSlotSystem), files_->Profile().KeyOfSlot(kSlotSystem));
+  }
+  DirectDrawManager().SetPictureArchive(&files_->Archive(kSlotPictures));
+
+  CFileBuffer key_map;
+  if (LoadLayoutFile(*files_, "system2.lib", kSlotSystem, &key_map)) {
+    key_map_->LoadKeyMap(reinterpret_cast<const char*>(key_map.data), key_map.size);
+  } else {
+    MessageBox(window_.Handle(), "system2.lib がありません。", "ERROR", MB_OK);
+  }
+
   RequestQuit(0);
   draw_.SetFrameRate(30);
   SetArrowCursor();
   tasks_.Sweep();
-  tasks_.Insert(&draw_, CBasicDisplay::kPriority);
-  draw_.FillBlack();
+  tasks_.Insert(&draw_, CDraw::kPriority);
+  draw_.Secondary().Fill(0, 0, logical_width_, logical_height_, 0, 0, 0);
   return 1;
 }
 
@@ -188,6 +245,10 @@ int CGameApp::MessageLoop() {
   game_height_ = logical_height_;
   CGameTask::Bind(&tasks_, &window_.Receivers());
   if (!GameInit()) return 0;
+  if (!draw_.Secondary().HasSurface()) {
+    MessageBox(window_.Handle(), "DirectDrawに対応していません。", "ERROR", MB_OK);
+    return 0;
+  }
   story_->PrepareAtStartup();
 
   for (;;) {
@@ -218,6 +279,7 @@ int CGameApp::MessageLoop() {
 }
 
 void CGameApp::Shutdown() {
+  if (draw_.IsFullscreen()) draw_.SetFullscreen(0);
   ReleaseInstance();
   story_->Release();
   window_.Destroy();

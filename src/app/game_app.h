@@ -12,6 +12,9 @@
 #include "core/launch.h"
 #include "core/log.h"
 #include "platform/instance_lock.h"
+#include "resources/game_files.h"
+#include "screens/command_dispatcher.h"
+#include "screens/key_map.h"
 
 class CGameApp : public CZEKApp {
  public:
@@ -47,12 +50,21 @@ class CGameApp : public CZEKApp {
   // Input slot of a virtual key, or -1 for keys the game ignores.
   static int KeySlot(uint32_t virtual_key);
 
+  // Screen mode requests: full screen 0 = window; 1 with variant 1 = the wide variant, else 1024 x 768.
+  void SetScreenMode(int fullscreen, int variant);
+  // Window <-> full screen (always the 1024 x 768 variant when going full screen).
+  void ToggleScreenMode();
+  // Leaves full screen, stops skip and auto, minimises the window.
+  void Minimise();
+
   int CheckSingleInstance() { return ::CheckSingleInstance(&instance_lock_); }
   void ReleaseInstance() { ::ReleaseInstance(&instance_lock_); }
 
   // Data folder (Shift-JIS, ends in "/").
-  const std::string& DataFolder() const { return data_folder_; }
-  void SetDataFolder(std::string folder);
+  const std::string& DataFolder() const { return files_->DataFolder(); }
+  void SetDataFolder(std::string_view folder) { files_->SetDataFolder(folder); }
+  CGameFiles& Files() { return *files_; }
+  CKeyMap& KeyMap() { return *key_map_; }
 
   int QuitRequested() const { return quit_requested_; }
   CGameErrorLog& ErrorLog() { return *error_log_; }
@@ -61,7 +73,10 @@ class CGameApp : public CZEKApp {
   // The parts that plug in (see app_seams.h). The application keeps the defaults until one is set.
   void SetStoryLink(CStoryLink* link) { story_ = link ? link : &default_story_; }
   void SetQuitDialog(CQuitDialog* dialog) { quit_dialog_ = dialog ? dialog : &default_quit_dialog_; }
+  // Replaces the key map and dispatcher as the receiver of input slots (tests watch the input this way).
   void SetInputDispatch(CInputDispatch* dispatch) { input_ = dispatch; }
+  // The targets the command dispatcher calls; the application's own until a part sets its own.
+  void SetCommandTargets(CCommandTargets* targets) { dispatcher_.SetTargets(targets ? targets : commands_.get()); }
   void SetViewerLink(CViewerLink* link) { viewers_ = link ? link : &default_viewers_; }
   CQuitDialog& QuitDialog() { return *quit_dialog_; }
 
@@ -78,11 +93,15 @@ class CGameApp : public CZEKApp {
   platform::InstanceLock instance_lock_;
   int game_width_ = 0;
   int game_height_ = 0;
-  std::string data_folder_;
 
   // Objects of the construction table that exist so far, in their order.
   std::unique_ptr<CGameErrorLog> error_log_;           // 1
+  std::unique_ptr<CKeyMap> key_map_;                   // 2
   std::unique_ptr<CStartupSettings> startup_settings_;  // 3
+  std::unique_ptr<CGameFiles> files_;                  // 52: the archive readers and data paths
+
+  std::unique_ptr<CCommandTargets> commands_;
+  CCommandDispatcher dispatcher_{nullptr};
 
   CStoryLink default_story_;
   CQuitDialog default_quit_dialog_;

@@ -166,9 +166,10 @@ void HeadlessRunner::Execute(const InputStep& step) {
 }
 
 void HeadlessRunner::Shot(const std::string& file) {
-  const platform::Presenter& p = app_->Display().Presenter();
+  platform::Presenter& p = app_->Display().Presenter();
   std::string path = options_.capture_dir.empty() ? file : options_.capture_dir + "/" + file;
-  if (!WritePng(path, p.LastFrame().data(), p.Width(), p.Height())) {
+  std::vector<uint32_t> seen = p.VisibleFrame();
+  if (!WritePng(path, seen.data(), p.VisibleWidth(), p.Height())) {
     std::fprintf(stderr, "ferrowind: cannot write %s\n", path.c_str());
     ok_ = false;
   }

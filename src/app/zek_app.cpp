@@ -57,14 +57,9 @@ int CZEKApp::PeekOnce() {
 
 int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int wide_mode, int wide_width,
                  int wide_height) {
-  (void)surface_caps;
-  (void)gdi_only;
   logical_width_ = width;
   if (wide_mode == 1) {
-    wide_width_ = wide_width;
-    wide_height_ = wide_height;
-    base_width_ = width;
-    horizontal_offset_ = (wide_width - width) / 2;
+    draw_.SetWideLayout(wide_width, wide_height, width);
     logical_height_ = wide_height;
   } else {
     logical_height_ = height;
@@ -84,10 +79,10 @@ int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int
   window_.Receivers().Add(this, 1);
 
   EngineLog().Write("CDraw Initializing");
-  if (!draw_.Initialize(window_.Handle(), logical_width_, logical_height_)) return 0;
+  if (!draw_.Init(window_.Handle(), width, height, 0, surface_caps, gdi_only, wide_mode)) return 0;
   EngineLog().Write("CDraw Initalized");
 
-  window_.Receivers().Add(&draw_, 1);
+  window_.Receivers().Add(&draw_.Secondary(), 1);
   window_.Receivers().Add(&Mouse(), 1);
 
   window_.SetClientSize(logical_width_, logical_height_);
@@ -95,7 +90,6 @@ int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int
   window_.Show(platform::SW_SHOW);
 
   MessageLoop();
-  draw_.Close();
   window_.Destroy();
   return 0;
 }

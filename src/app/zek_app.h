@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/basic_display.h"
 #include "core/receiver.h"
 #include "core/task.h"
 #include "core/zek_window.h"
+#include "graphics/draw.h"
 
 // Process-wide values set once before the window exists.
 struct StartupParameters {
@@ -41,22 +41,17 @@ class CZEKApp : public CMessageReceiver {
     *height = logical_height_;
   }
 
-  CBasicDisplay& Display() { return draw_; }
+  CDraw& Display() { return draw_; }
   CTaskList& Tasks() { return tasks_; }
   CZEKWindow& Window() { return window_; }
-  int HorizontalOffset() const { return horizontal_offset_; }
+  int HorizontalOffset() const { return draw_.HorizontalOffset(); }
 
  protected:
-  CBasicDisplay draw_;
+  CDraw draw_;
   int logical_width_ = 0;
   int logical_height_ = 0;
   CTaskList tasks_;
   CZEKWindow window_;
-
-  int wide_width_ = 0;
-  int wide_height_ = 0;
-  int base_width_ = 0;
-  int horizontal_offset_ = 0;
 };
 
 // The application pointer, set by Run as soon as the window exists.

@@ -13,7 +13,8 @@ CTask::~CTask() = default;
 int CTask::RunPhase(int phase) {
   if (kill_ || sleep_) return 0;
   if (phase < 0 || phase >= kPhaseCount) return 0;
-  (this->*handlers_[phase])();
+  Handler handler = handlers_[phase];
+  (this->*handler)();
   return 1;
 }
 

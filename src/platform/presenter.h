@@ -1,6 +1,8 @@
 #pragma once
-// Puts finished pictures on screen: a 32-bit picture (X8R8G8B8 in memory order B, G, R, X) of a fixed
-// size, scaled to the window. On the headless backend the last presented picture is kept in memory.
+// Puts finished pictures on screen. The presenter keeps a frame of a fixed size (32-bit, memory order B, G,
+// R, X) into which the display copies what changed, and shows the frame's left `visible width` columns
+// scaled into the window: 1:1 in a window of that size, letterboxed and scaled on the whole desktop in full
+// screen (the monitor's mode is never changed). On the headless backend the frame is only kept in memory.
 
 #include <cstdint>
 #include <memory>
@@ -24,18 +26,40 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Prepares presentation of width x height pictures in the window; false (LastError()) on failure.
+  // Prepares a width x height frame for the window (all black, all columns visible); false on failure.
   bool Open(WindowHandle window, int width, int height);
   void Close();
   bool IsOpen() const;
 
-  // Presents `pixels` (pitch in bytes); only `dirty` needs to have changed since the last call.
+  // Copies `source` (a rectangle of a 32-bit picture with `pitch` bytes per row) into the frame at
+  // (dest_x, dest_y); parts outside the frame are cut off.
+  void Update(const uint8_t* pixels, int pitch, const Rect& source, int dest_x, int dest_y);
+  // Sets frame pixels to black.
+  void FillBlack(const Rect& area);
+  // Shows the frame.
+  void Show();
+  // Update of `dirty` at its own place, then Show.
   void Present(const uint8_t* pixels, int pitch, const Rect& dirty);
+
+  // Columns 0 .. width - 1 of the frame are shown.
+  void SetVisibleWidth(int width);
+  int VisibleWidth() const;
+  // Desktop full screen (letterboxed) or the window.
+  bool SetFullscreen(bool on);
+  bool IsFullscreen() const;
+
+  // True once after the renderer lost what it held (a reset render target or device): the next Show
+  // uploads the whole frame again, and the caller should redraw what it keeps only on screen.
+  bool ConsumeLost();
+  // Uploads the whole frame at the next Show (after the display rebuilt its surfaces).
+  void Invalidate();
 
   int Width() const;
   int Height() const;
-  // The last presented picture, width x height pixels, tightly packed.
+  // The frame as last shown, Width() x Height() pixels, tightly packed.
   const std::vector<uint32_t>& LastFrame() const;
+  // The visible part of the frame (what the player sees), VisibleWidth() x Height().
+  std::vector<uint32_t> VisibleFrame() const;
   uint64_t PresentCount() const;
 
  private:

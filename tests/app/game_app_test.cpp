@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/game_task.h"
+#include "resources/archive_writer.h"
+#include "resources/game_profile.h"
 #include "core/mouse.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -60,6 +62,30 @@ class Dialog : public CQuitDialog {
   bool open = false, refuse = false;
 };
 
+// Writes the five archives of a minimal game into `folder`; system.arc holds `key_map` as "system2.lib"
+// (scrambled as the game stores it) unless it is empty.
+void WriteGame(const std::string& folder, const std::string& key_map) {
+  for (const char* name : {"msg.arc", "gra.arc", "snd.arc", "dat.arc", "system.arc"}) {
+    bool system = std::string(name) == "system.arc";
+    CArchiveWriter writer(system ? "gromp" : "brask", true);
+    std::string error;
+    ASSERT_TRUE(writer.Add("readme.txt", {'h', 'i'}, &error)) << error;
+    if (system && !key_map.empty()) {
+      std::vector<uint8_t> lib(key_map.begin(), key_map.end());
+      ScrambleData(lib.data(), lib.size(), 0x51);
+      ASSERT_TRUE(writer.Add("system2.lib", lib, &error)) << error;
+    }
+    ASSERT_TRUE(writer.WriteFile(folder + "/" + name, &error)) << error;
+  }
+}
+
+// Slot 20 is F5, slot 28 the S key, slot 2 the left button.
+const char* const kKeyMap =
+    "slot,command\r\n"
+    "0,\r\n1,\r\n2,決定\r\n3,\r\n4,\r\n5,\r\n6,\r\n7,\r\n8,\r\n9,\r\n10,\r\n11,\r\n12,\r\n"
+    "13,\r\n14,\r\n15,\r\n16,\r\n17,\r\n18,\r\n19,\r\n20,画面変更\r\n21,\r\n22,\r\n23,\r\n24,\r\n"
+    "25,\r\n26,\r\n27,\r\n28,最小化\r\n";
+
 // A game application on the headless backend whose frame loop runs `script` before each frame.
 class AppTest : public ::testing::Test {
  protected:
@@ -67,8 +93,10 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(InitBackend(Backend::Headless));
     SetClock(&clock);
     ClearMessageBoxHistory();
+    WriteGame(dir.path(), kKeyMap);
     app = std::make_unique<CGameApp>();
     app->SetDataFolder(dir.path());
+    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
     app->SetInputDispatch(&input);
     app->SetStoryLink(&story);
     app->SetQuitDialog(&dialog);
@@ -118,7 +146,9 @@ TEST_F(AppTest, WindowTitleSizeAndReceiverOrder) {
     EXPECT_TRUE(IsWindowVisible(Handle()));
     std::vector<std::string> names;
     for (CMessageReceiver* r : app->Window().Receivers().Receivers()) names.push_back(r->ReceiverName());
-    EXPECT_EQ(names, (std::vector<std::string>{"CZEKWindow", "CZEKApp", "CDraw", "CMouse"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"CZEKWindow", "CZEKApp", "CDirectDrawManager", "CDraw",
+                                               "CDirectDrawSurface", "CMouse"}));
+    EXPECT_TRUE(MessageBoxHistory().empty());
     EXPECT_EQ(CZEKWindow::FromHandle(Handle()), &app->Window());
     return false;
   });
@@ -287,7 +317,7 @@ TEST_F(AppTest, FramesArePacedAtThirtyPerSecond) {
   });
   std::vector<uint32_t> budgets;
   for (size_t i = 2; i < times.size(); ++i) budgets.push_back(times[i] - times[i - 1]);
-  EXPECT_EQ(budgets, (std::vector<uint32_t>{33, 34, 33, 33, 34, 33}));
+  EXPECT_EQ(budgets, (std::vector<uint32_t>{33, 33, 34, 33, 33, 34}));
 }
 
 TEST_F(AppTest, DeactivationAndMenuCommands) {
@@ -318,6 +348,35 @@ TEST_F(AppTest, GameTasksSeeDecidedInputBehindTheApplication) {
     return f < 4;
   });
   EXPECT_EQ(input.inputs, (std::vector<RecordedInput>{{2, 0}}));
+}
+
+TEST_F(AppTest, KeyMapFromTheSystemArchiveDrivesTheDispatcher) {
+  app->SetInputDispatch(nullptr);
+  RunGame([&](uint64_t f) {
+    if (f == 0) {
+      Send(WM_KEYDOWN, VK_F1 + 4);
+      EXPECT_EQ(app->Display().IsFullscreen(), 0);  // commands act on release
+      Send(WM_KEYUP, VK_F1 + 4);
+      EXPECT_EQ(app->Display().IsFullscreen(), 1);
+      Send(WM_KEYUP, VK_F1 + 4);
+      EXPECT_EQ(app->Display().IsFullscreen(), 0);
+      Send(WM_KEYUP, 'S');
+      EXPECT_FALSE(IsWindowVisible(Handle()));
+      EXPECT_EQ(story.deactivations, 1);
+    }
+    return f < 1;
+  });
+  EXPECT_EQ(app->KeyMap().CodeOf(2), kCmdDecide);
+}
+
+TEST_F(AppTest, MissingKeyMapIsReportedAndTheStartGoesOn) {
+  WriteGame(dir.path(), "");
+  RunGame([&](uint64_t f) { return f < 2; });
+  ASSERT_FALSE(MessageBoxHistory().empty());
+  EXPECT_EQ(MessageBoxHistory().back().text, "system2.lib がありません。");
+  EXPECT_EQ(MessageBoxHistory().back().caption, "ERROR");
+  EXPECT_EQ(app->FrameCount(), 2u);
+  EXPECT_EQ(app->KeyMap().CodeOf(2), 0);
 }
 
 TEST(Mouse, CaptureSignedPositionsAndWideOffset) {

@@ -74,7 +74,8 @@ TEST(HeadlessRun, SecondStartIsRefusedWhileAnotherProcessRuns) {
   waitpid(holder, nullptr, 0);
   r = e2e::RunGame({"--headless", "--frames", "5", game.path()}, runtime.path());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err.find("[messagebox]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(u8"既にゲームが起動されています。"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(u8"system2.lib がありません。"), std::string::npos) << r.err;  // it did start
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/zek_window.h"
+#include "graphics/direct_draw_manager.h"
+#include "graphics/draw.h"
+#include "graphics/frame_timer.h"
+#include "graphics/surface_registry.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace platform;
+
+// Runs frames whose work takes `work[i]` ms and returns the budget each frame got.
+std::vector<uint32_t> Budgets(CFrameTimer& timer, ManualClock& clock, const std::vector<uint32_t>& work) {
+  std::vector<uint32_t> budgets;
+  for (uint32_t w : work) {
+    uint32_t start = clock.Now();
+    clock.Advance(w);
+    timer.WaitFrame();
+    budgets.push_back(clock.Now() - start);
+  }
+  return budgets;
+}
+
+TEST(FrameTimer, ThirtyFramesPerSecondBudgets) {
+  ManualClock clock(1000, true);
+  SetClock(&clock);
+  CFrameTimer timer;
+  timer.SetFrameRate(30);
+  EXPECT_EQ(Budgets(timer, clock, std::vector<uint32_t>(12, 0)),
+            (std::vector<uint32_t>{33, 33, 33, 34, 33, 33, 34, 33, 33, 34, 33, 33}));
+  EXPECT_EQ(timer.FrameCount(), 12u);
+  SetClock(nullptr);
+}
+
+TEST(FrameTimer, OverrunsShortenTheNextFrameAndStallsRestart) {
+  ManualClock clock(0, true);
+  SetClock(&clock);
+  CFrameTimer timer;
+  timer.SetFrameRate(30);
+  // Frame 2 overruns its 33 ms by 10: frame 3 (budget 33) only waits 23 ms. Frame 4 stalls 300 ms: the
+  // schedule restarts and frame 5 gets its whole budget.
+  std::vector<uint32_t> frames = Budgets(timer, clock, {0, 43, 0, 300, 0});
+  EXPECT_EQ(frames, (std::vector<uint32_t>{33, 43, 23, 300, 33}));
+  SetClock(nullptr);
+}
+
+TEST(FrameTimer, RateZeroNeverSleepsAndTheRingKeepsTheLast32) {
+  ManualClock clock(0, true);
+  SetClock(&clock);
+  CFrameTimer timer;
+  timer.SetFrameRate(0);
+  for (int i = 0; i < 40; ++i) {
+    clock.Advance(1);
+    timer.WaitFrame();
+  }
+  EXPECT_EQ(clock.TotalSlept(), 0u);
+  EXPECT_EQ(timer.RecordedFrames(), 32);
+  EXPECT_EQ(timer.RecordedTime(0), 9u);
+  EXPECT_EQ(timer.RecordedTime(31), 40u);
+  SetClock(nullptr);
+}
+
+TEST(FormatClassification, DesktopLayouts) {
+  EXPECT_EQ(CDirectDrawManager::ClassifyFormat(32, 0xFF0000, 0xFF00, 0xFF), 8888);
+  EXPECT_EQ(CDirectDrawManager::ClassifyFormat(24, 0xFF0000, 0xFF00, 0xFF), 888);
+  EXPECT_EQ(CDirectDrawManager::ClassifyFormat(16, 0xF800, 0x07E0, 0x1F), 565);
+  EXPECT_EQ(CDirectDrawManager::ClassifyFormat(16, 0x7C00, 0x03E0, 0x1F), 555);
+  EXPECT_EQ(CDirectDrawManager::ClassifyFormat(8, 0, 0, 0), 0);
+  EXPECT_EQ(CDirectDrawManager::ClassifyFormat(32, 0xFF, 0xFF00, 0xFF0000), 0);
+}
+
+// A display on the headless backend, in the pixel format the parameter names.
+class DisplayTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(InitBackend(Backend::Headless));
+    SetClock(&clock);
+    setenv("FERRO_PIXEL_FORMAT", GetParam(), 1);
+    ASSERT_EQ(window.Create("class", "title"), 1);
+    draw.SetWideLayout(1280, 768, 1024);
+    ASSERT_EQ(draw.Init(window.Handle(), 1024, 768, 0, 2048, 0, 1), 1);
+  }
+  void TearDown() override {
+    unsetenv("FERRO_PIXEL_FORMAT");
+    window.Destroy();
+    SurfaceRegistry().Clear();
+    graphics::SetDisplayFormat(graphics::kFormat8888);
+    SetClock(nullptr);
+    ShutdownBackend();
+  }
+  uint32_t Shown(int x, int y) {
+    const auto& frame = draw.Presenter().LastFrame();
+    return frame[static_cast<size_t>(y) * static_cast<size_t>(draw.Presenter().Width()) + static_cast<size_t>(x)] &
+           0xFFFFFF;
+  }
+  ManualClock clock{0, true};
+  CZEKWindow window;
+  CDraw draw;
+};
+
+TEST_P(DisplayTest, PresentsOnlyWhatChangedInEveryFormat) {
+  EXPECT_EQ(draw.Secondary().Format(), std::atoi(GetParam()));
+  EXPECT_EQ(draw.Secondary().Width(), 1280);
+  draw.Secondary().Fill(10, 20, 30, 40, 255, 255, 255);
+  draw.Present();
+  EXPECT_EQ(Shown(10, 20), 0xFFFFFFu);
+  EXPECT_EQ(Shown(39, 59), 0xFFFFFFu);
+  EXPECT_EQ(Shown(40, 20), 0u);
+  EXPECT_FALSE(draw.Secondary().HasDirty());
+  // Drawn but not marked: a windowed present copies nothing.
+  uint64_t shown = draw.Presenter().PresentCount();
+  draw.Present();
+  EXPECT_EQ(draw.Presenter().PresentCount(), shown);
+  EXPECT_EQ(draw.Presenter().VisibleWidth(), 1024);
+}
+
+TEST_P(DisplayTest, WideFullScreenKeepsTheSideBarsBlack) {
+  draw.SetFullscreenWide(1);
+  EXPECT_EQ(draw.IsWideActive(), 1);
+  EXPECT_EQ(draw.Presenter().VisibleWidth(), 1280);
+  draw.Secondary().Fill(0, 0, 1280, 768, 255, 0, 0);  // also right of the logical screen
+  draw.Present();
+  EXPECT_EQ(Shown(0, 0), 0u);
+  EXPECT_EQ(Shown(127, 700), 0u);
+  EXPECT_NE(Shown(128, 0), 0u);   // logical x = 0
+  EXPECT_NE(Shown(1151, 0), 0u);  // logical x = 1023
+  EXPECT_EQ(Shown(1152, 0), 0u);
+  EXPECT_EQ(Shown(1279, 767), 0u);
+  draw.SetFullscreen(0);
+  EXPECT_EQ(draw.IsWideActive(), 0);
+  EXPECT_EQ(draw.IsFullscreen(), 0);
+  EXPECT_EQ(draw.Presenter().VisibleWidth(), 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DisplayTest, ::testing::Values("8888", "888", "565", "555"));
+
+}  // namespace
