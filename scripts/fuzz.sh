@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a number of seconds, with its seed corpus when it has one.
+# Runs one libFuzzer target (or every target, NAME = all) for a number of seconds each, with its seed
+# corpus when it has one. Exits non-zero when a target finds a crash.
 set -euo pipefail
 dir="$1"; name="$2"; seconds="$3"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-prog="$dir/fuzz_$name"
-[ -x "$prog" ] || { echo "fuzz: no target '$name' (have: $(cd "$dir" && ls fuzz_* 2>/dev/null | sed 's/^fuzz_//' | tr '\n' ' '))" >&2; exit 2; }
-corpus="$(mktemp -d)"
-trap 'rm -rf "$corpus"' EXIT
-seeds=()
-[ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
-"$prog" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}"
+
+run_one() {
+  local target="$1" prog="$dir/fuzz_$1"
+  [ -x "$prog" ] || { echo "fuzz: no target '$target' (have: $(cd "$dir" && ls fuzz_* 2>/dev/null | sed 's/^fuzz_//' | tr '\n' ' '))" >&2; return 2; }
+  local corpus seeds=()
+  corpus="$(mktemp -d)"
+  [ -d "$root/fuzz/corpus/$target" ] && seeds=("$root/fuzz/corpus/$target")
+  echo "fuzz: $target for ${seconds}s"
+  local status=0
+  mkdir -p "$dir/artifacts"
+  "$prog" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" \
+    "$corpus" "${seeds[@]}" || status=$?
+  [ $status -eq 0 ] || echo "fuzz: $target failed; the input is in $dir/artifacts/" >&2
+  rm -rf "$corpus"
+  return $status
+}
+
+if [ "$name" = all ]; then
+  failed=0
+  for prog in "$dir"/fuzz_*; do
+    run_one "$(basename "$prog" | sed 's/^fuzz_//')" || failed=1
+  done
+  exit $failed
+fi
+run_one "$name"
