@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "app/game_app.h"
 #include "app/headless_runner.h"
+#include "app/picture_preview.h"
 #include "platform/clock.h"
 #include "platform/sjis.h"
 #include "platform/window.h"
@@ -24,10 +27,13 @@ namespace {
 constexpr const char* kTitle = "Ferrowind体験版";
 constexpr const char* kClassName = "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS";
 
-const char* const kUsage = u8R"(usage: ferrowind [GAME_DIR]
-       ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [GAME_DIR]
+const char* const kUsage = u8R"(usage: ferrowind [--show PICTURE] [--stats] [GAME_DIR]
+       ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--show PICTURE] [--stats] [GAME_DIR]
 
 GAME_DIR is the data folder (the current folder when left out).
+
+--show PICTURE  for authors: show one picture of gra.arc as the game presents it (centred over black)
+--stats         at the end, print the frame times of the last 32 frames
 
 --headless      run without a window, sound device or real time: the frame clock moves by exactly one
                 frame period per frame, so every run of the same input is the same
@@ -55,6 +61,8 @@ struct Arguments {
   std::string input;
   std::string capture;
   std::string game_dir;
+  std::string show;
+  bool stats = false;
 };
 
 bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
@@ -81,6 +89,15 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
         *exit_code = 2;
         return false;
       }
+    } else if (a == "--stats") {
+      args->stats = true;
+    } else if (a == "--show") {
+      const char* v = value("a picture name");
+      if (!v) {
+        *exit_code = 2;
+        return false;
+      }
+      args->show = v;
     } else if (a == "--input" || a == "--capture") {
       const char* v = value(a == "--input" ? "a file" : "a folder");
       if (!v) {
@@ -106,6 +123,23 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
     return false;
   }
   return true;
+}
+
+void PrintFrameStatistics(const CFrameTimer& timer) {
+  int n = timer.RecordedFrames();
+  if (n < 2) {
+    std::fprintf(stderr, "frames: %u\n", timer.FrameCount());
+    return;
+  }
+  uint32_t low = UINT32_MAX, high = 0;
+  for (int i = 1; i < n; ++i) {
+    uint32_t d = timer.RecordedTime(i) - timer.RecordedTime(i - 1);
+    low = std::min(low, d);
+    high = std::max(high, d);
+  }
+  double mean = static_cast<double>(timer.RecordedTime(n - 1) - timer.RecordedTime(0)) / (n - 1);
+  std::fprintf(stderr, "frames: %u, last %d frame times: mean %.2f ms (%.1f fps), min %u ms, max %u ms\n",
+               timer.FrameCount(), n - 1, mean, mean > 0 ? 1000.0 / mean : 0.0, low, high);
 }
 
 }  // namespace
@@ -161,6 +195,14 @@ int FerroMain(int argc, char** argv) {
       runner = std::make_unique<HeadlessRunner>(&app, std::move(headless));
       app.SetFrameHook([&runner](uint64_t frame) { return runner->OnFrame(frame); });
     }
+    std::unique_ptr<CPicturePreview> preview;
+    if (!args.show.empty()) {
+      preview = std::make_unique<CPicturePreview>(&app, platform::Utf8ToSjis(args.show));
+      app.SetStartHook([&] {
+        if (preview->Load()) app.Tasks().Insert(preview.get(), CPicturePreview::kPriority);
+        else std::fprintf(stderr, "ferrowind: cannot show %s\n", args.show.c_str());
+      });
+    }
     if (app.CheckSingleInstance()) {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd)) app.SetDataFolder(platform::Utf8ToSjis(cwd));
@@ -170,6 +212,8 @@ int FerroMain(int argc, char** argv) {
       }
     }
     if (runner && !runner->ok()) ok = false;
+    if (args.stats) PrintFrameStatistics(app.Display().Timer());
+    if (preview && app.Tasks().Contains(preview.get())) app.Tasks().Unlink(preview.get());
   }
   platform::SetClock(nullptr);
   platform::ShutdownBackend();

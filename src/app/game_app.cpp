@@ -250,6 +250,7 @@ int CGameApp::MessageLoop() {
     return 0;
   }
   story_->PrepareAtStartup();
+  if (start_hook_) start_hook_();
 
   for (;;) {
     if (frame_hook_ && !frame_hook_(frames_)) break;

@@ -83,6 +83,9 @@ class CGameApp : public CZEKApp {
   // Called at the top of every pass of the frame loop with the number of frames run so far; returning
   // false leaves the loop the way WM_QUIT does. Used by the headless runner.
   void SetFrameHook(std::function<bool(uint64_t)> hook) { frame_hook_ = std::move(hook); }
+  // Called once before the first frame, where the title screen starts (author tools start their own
+  // tasks here).
+  void SetStartHook(std::function<void()> hook) { start_hook_ = std::move(hook); }
   uint64_t FrameCount() const { return frames_; }
 
  private:
@@ -112,6 +115,7 @@ class CGameApp : public CZEKApp {
   CViewerLink* viewers_ = &default_viewers_;
 
   std::function<bool(uint64_t)> frame_hook_;
+  std::function<void()> start_hook_;
   uint64_t frames_ = 0;
 };
 

@@ -4,6 +4,8 @@
 
 #include "core/log.h"
 #include "core/mouse.h"
+#include "graphics/blend_tables.h"
+#include "graphics/effect_tables.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
 
@@ -25,7 +27,7 @@ const StartupParameters& GetStartupParameters() { return g_startup; }
 CZEKApp* GetApp() { return g_app; }
 void SetApp(CZEKApp* app) { g_app = app; }
 
-CZEKApp::CZEKApp() : CMessageReceiver("CZEKApp") {}
+CZEKApp::CZEKApp() : CMessageReceiver("CZEKApp") { graphics::BuildBlendTables(); }
 
 CZEKApp::~CZEKApp() {
   if (g_app == this) g_app = nullptr;
@@ -68,6 +70,8 @@ int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int
   char cwd[4096];
   g_startup.working_folder = getcwd(cwd, sizeof cwd) ? platform::Utf8ToSjis(cwd) : std::string(".");
   if (g_startup.working_folder.empty() || g_startup.working_folder.back() != '/') g_startup.working_folder += '/';
+
+  EffectTables().Build(logical_width_, logical_height_);
 
   EngineLog().Write("CreateWindow");
   if (!window_.Create(g_startup.class_name, g_startup.title)) {

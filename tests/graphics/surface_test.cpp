@@ -232,31 +232,11 @@ TEST(SurfaceStretch, OntoItselfReadsThePictureAsItWas) {
 
 // A 24-bit BMP of w x h whose pixel (x, y) is (x * 20, y * 30, x + y) with a trailer of alpha x * 10 + y.
 std::vector<uint8_t> TestBmp(int w, int h, bool alpha) {
-  const int stride = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> b(54 + stride * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  if (alpha) b[6] = 1;
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  b[26] = 1;
-  b[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = b.data() + 54 + stride * (h - 1 - y) + x * 3;
-      p[0] = static_cast<uint8_t>(x + y);
-      p[1] = static_cast<uint8_t>(y * 30);
-      p[2] = static_cast<uint8_t>(x * 20);
-    }
-  if (alpha) {
-    for (int y = h - 1; y >= 0; --y)
-      for (int x = 0; x < w; ++x) b.push_back(static_cast<uint8_t>(x * 10 + y));
-  }
-  return b;
+  auto colour = [](int x, int y) {
+    return testsupport::TestRgb{static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 30), static_cast<uint8_t>(x + y)};
+  };
+  if (!alpha) return testsupport::Bmp24(w, h, colour);
+  return testsupport::Bmp24(w, h, colour, [](int x, int y) { return static_cast<uint8_t>(x * 10 + y); });
 }
 
 TEST(SurfacePictures, LoadConvertsIntoTheFormatAndKeepsAlpha) {

@@ -23,7 +23,7 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 }
 
 // A bottom-up BMP. `pixel(x, y)` gives blue, green, red, alpha of the pixel at (x, y) counted from the top.
-struct BmpSpec {
+struct BmpLayout {
   int width = 2;
   int height = 2;
   int bits = 24;
@@ -34,39 +34,39 @@ struct BmpSpec {
 uint8_t TestChannel(int x, int y, int c) { return static_cast<uint8_t>(x * 40 + y * 7 + c * 60 + 1); }
 uint8_t TestAlpha(int x, int y) { return static_cast<uint8_t>(x * 31 + y * 67 + 5); }
 
-Bytes MakeBmp(const BmpSpec& spec) {
-  const int bpp = spec.bits / 8;
-  const size_t stride = (static_cast<size_t>(spec.width) * bpp + 3) & ~size_t{3};
-  const size_t pixel_bytes = stride * spec.height;
+Bytes MakeBmp(const BmpLayout& layout) {
+  const int bpp = layout.bits / 8;
+  const size_t stride = (static_cast<size_t>(layout.width) * bpp + 3) & ~size_t{3};
+  const size_t pixel_bytes = stride * layout.height;
   Bytes b(54 + pixel_bytes, 0);
   b[0] = 'B';
   b[1] = 'M';
   Put32(b, 2, static_cast<uint32_t>(b.size()));
-  Put16(b, 6, spec.reserved);
+  Put16(b, 6, layout.reserved);
   Put32(b, 10, 54);
   Put32(b, 14, 40);
-  Put32(b, 18, static_cast<uint32_t>(spec.width));
-  Put32(b, 22, static_cast<uint32_t>(spec.height));
+  Put32(b, 18, static_cast<uint32_t>(layout.width));
+  Put32(b, 22, static_cast<uint32_t>(layout.height));
   Put16(b, 26, 1);
-  Put16(b, 28, static_cast<uint32_t>(spec.bits));
-  for (int y = 0; y < spec.height; ++y) {
-    uint8_t* row = b.data() + 54 + stride * (spec.height - 1 - y);
-    for (int x = 0; x < spec.width; ++x) {
+  Put16(b, 28, static_cast<uint32_t>(layout.bits));
+  for (int y = 0; y < layout.height; ++y) {
+    uint8_t* row = b.data() + 54 + stride * (layout.height - 1 - y);
+    for (int x = 0; x < layout.width; ++x) {
       for (int c = 0; c < 3; ++c) row[x * bpp + c] = TestChannel(x, y, c);
       if (bpp == 4) row[x * bpp + 3] = TestAlpha(x, y);
     }
   }
-  for (size_t i = 0; i < spec.trailer; ++i) {
+  for (size_t i = 0; i < layout.trailer; ++i) {
     // Trailer byte i belongs to file row i / width, counted from the bottom.
-    int y = spec.height - 1 - static_cast<int>(i / spec.width);
-    int x = static_cast<int>(i % spec.width);
+    int y = layout.height - 1 - static_cast<int>(i / layout.width);
+    int x = static_cast<int>(i % layout.width);
     b.push_back(TestAlpha(x, y));
   }
   return b;
 }
 
 // libpng writing into memory.
-struct PngSpec {
+struct PngLayout {
   int width = 3;
   int height = 2;
   int colour_type = PNG_COLOR_TYPE_RGB;
@@ -83,7 +83,7 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // `rows` holds the packed rows as libpng expects them for the colour type and depth.
-Bytes EncodePng(const PngSpec& spec, const std::vector<Bytes>& rows) {
+Bytes EncodePng(const PngLayout& layout, const std::vector<Bytes>& rows) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -93,14 +93,14 @@ Bytes EncodePng(const PngSpec& spec, const std::vector<Bytes>& rows) {
     return {};
   }
   png_set_write_fn(png, &out, WriteToVector, NoFlush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-               spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bit_depth, layout.colour_type,
+               layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
-  if (!spec.trns.empty()) {
-    png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+  if (!layout.trns.empty()) {
+    png_set_tRNS(png, info, layout.trns.data(), static_cast<int>(layout.trns.size()), nullptr);
   }
   png_write_info(png, info);
   std::vector<png_bytep> pointers;
@@ -113,11 +113,11 @@ Bytes EncodePng(const PngSpec& spec, const std::vector<Bytes>& rows) {
 
 // An 8-bit RGB or RGBA PNG whose pixel (x, y) is TestChannel (red c=2, green c=1, blue c=0) / TestAlpha.
 Bytes MakeColourPng(int width, int height, bool alpha, bool interlace = false) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colour_type = alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
-  spec.interlace = interlace;
+  PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.colour_type = alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+  layout.interlace = interlace;
   std::vector<Bytes> rows;
   for (int y = 0; y < height; ++y) {
     Bytes r;
@@ -129,7 +129,7 @@ Bytes MakeColourPng(int width, int height, bool alpha, bool interlace = false) {
     }
     rows.push_back(r);
   }
-  return EncodePng(spec, rows);
+  return EncodePng(layout, rows);
 }
 
 void ExpectTestPixels(const CDIB& dib) {
@@ -247,11 +247,11 @@ TEST(DibPng, RgbWithoutAlphaIsOpaqueAndRgbaKeepsAlpha) {
 }
 
 TEST(DibPng, SixteenBitChannelsKeepTheirHighByte) {
-  PngSpec spec{.width = 2, .height = 1, .colour_type = PNG_COLOR_TYPE_RGBA, .bit_depth = 16, .interlace = false, .palette = {}, .trns = {}};
+  PngLayout layout{.width = 2, .height = 1, .colour_type = PNG_COLOR_TYPE_RGBA, .bit_depth = 16, .interlace = false, .palette = {}, .trns = {}};
   // Big-endian 16-bit samples: red, green, blue, alpha.
   std::vector<Bytes> rows = {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x7F, 0xFF,
                               0x01, 0x00}};
-  Bytes file = EncodePng(spec, rows);
+  Bytes file = EncodePng(layout, rows);
   CDIB dib;
   ASSERT_EQ(dib.ReadMemory("deep.png", file.data(), file.size()), 0);
   const uint8_t* p = dib.Row(0);
@@ -266,17 +266,17 @@ TEST(DibPng, SixteenBitChannelsKeepTheirHighByte) {
 }
 
 TEST(DibPng, PaletteWithTransparencyGivesEachEntryItsAlpha) {
-  PngSpec spec{.width = 4, .height = 1, .colour_type = PNG_COLOR_TYPE_PALETTE, .bit_depth = 2, .interlace = false, .palette = {}, .trns = {}};
-  spec.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
-  spec.trns = {0, 128};  // entries 2 and 3 are not listed: opaque
-  Bytes file = EncodePng(spec, {{0b00011011}});
+  PngLayout layout{.width = 4, .height = 1, .colour_type = PNG_COLOR_TYPE_PALETTE, .bit_depth = 2, .interlace = false, .palette = {}, .trns = {}};
+  layout.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
+  layout.trns = {0, 128};  // entries 2 and 3 are not listed: opaque
+  Bytes file = EncodePng(layout, {{0b00011011}});
   CDIB dib;
   ASSERT_EQ(dib.ReadMemory("pal.png", file.data(), file.size()), 0);
   const uint8_t expected_alpha[4] = {0, 128, 255, 255};
   for (int x = 0; x < 4; ++x) {
-    EXPECT_EQ(dib.Row(0)[x * 3 + 2], spec.palette[x].red);
-    EXPECT_EQ(dib.Row(0)[x * 3 + 1], spec.palette[x].green);
-    EXPECT_EQ(dib.Row(0)[x * 3 + 0], spec.palette[x].blue);
+    EXPECT_EQ(dib.Row(0)[x * 3 + 2], layout.palette[x].red);
+    EXPECT_EQ(dib.Row(0)[x * 3 + 1], layout.palette[x].green);
+    EXPECT_EQ(dib.Row(0)[x * 3 + 0], layout.palette[x].blue);
     EXPECT_EQ(AlphaAt(dib, x, 0), expected_alpha[x]);
   }
 }
@@ -295,8 +295,8 @@ TEST(DibPng, GreyDepthsAndGreyWithAlphaBecomeRgb) {
       {PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 30, 250, 200}, {9, 250}, {30, 200}},
   };
   for (const Case& c : cases) {
-    PngSpec spec{.width = 2, .height = 1, .colour_type = c.colour_type, .bit_depth = c.depth, .interlace = false, .palette = {}, .trns = {}};
-    Bytes file = EncodePng(spec, {c.row});
+    PngLayout layout{.width = 2, .height = 1, .colour_type = c.colour_type, .bit_depth = c.depth, .interlace = false, .palette = {}, .trns = {}};
+    Bytes file = EncodePng(layout, {c.row});
     CDIB dib;
     ASSERT_EQ(dib.ReadMemory("g.png", file.data(), file.size()), 0) << c.colour_type << "/" << c.depth;
     for (int x = 0; x < 2; ++x) {

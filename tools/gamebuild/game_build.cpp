@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "picgen/picgen.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
@@ -122,4 +123,18 @@ bool WriteArchives(GameBuild& build) {
       std::printf("ferro-gamebuild: %s: %zu entries\n", platform::SjisToUtf8(path).c_str(), writer.EntryCount());
   }
   return build.errors.empty();
+}
+
+void AddGeneratedPictures(GameBuild& build) {
+  std::vector<platform::DirectoryEntry> listing;
+  if (!platform::ListDirectory(build.source + "pictures", &listing)) return;  // a game without recipes
+  std::string recipes = platform::DiskPath(build.source) + "pictures";
+  std::vector<picgen::GeneratedPicture> pictures;
+  std::string error;
+  if (!picgen::GeneratePictureSet(recipes, &pictures, &error)) {
+    build.Error(error);
+    return;
+  }
+  for (picgen::GeneratedPicture& p : pictures)
+    build.Add(kSlotPictures, platform::Utf8ToSjis(p.name), std::move(p.file), "game/pictures/" + p.name);
 }

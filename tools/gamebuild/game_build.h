@@ -39,6 +39,9 @@ inline constexpr const char* kSourceFolders[kArchiveSlots] = {"msg", "gra", "snd
 // it is. Sub-folders are read too (entries are bare names); names starting with "." are left out.
 void AddSourceFolders(GameBuild& build);
 
+// Step: the pictures drawn from the recipes in the source folder's "pictures" folder, into gra.arc.
+void AddGeneratedPictures(GameBuild& build);
+
 // UTF-8 text to CP932 with CR LF line ends (a byte order mark dropped); false with the reason when a
 // character has no CP932 form.
 bool ConvertText(const std::vector<uint8_t>& utf8, std::vector<uint8_t>* sjis, std::string* error);
