@@ -164,13 +164,10 @@ bool Presenter::IsFullscreen() const { return impl_->fullscreen; }
 bool Presenter::ConsumeLost() {
   Impl& p = *impl_;
   if (p.renderer) {
-    // SDL reports a reset through events; polling the queue for them here keeps them out of the game's
-    // message stream, where they have no meaning.
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET) > 0) {
-      p.lost = true;
-      if (e.type == SDL_RENDER_DEVICE_RESET) p.MakeTexture();
-    }
+    // The window module notes SDL's reset events as it takes events in.
+    int reset = TakeRenderReset();
+    if (reset) p.lost = true;
+    if (reset == 2) p.MakeTexture();
   }
   if (!p.lost) return false;
   p.lost = false;

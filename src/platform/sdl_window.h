@@ -9,4 +9,8 @@ namespace platform {
 
 SDL_Window* SdlWindowOf(WindowHandle window);
 
+// Render resets seen in the event stream since the last call: 0 none, 1 the targets were reset (the
+// texture's content is lost), 2 the device was reset (the texture itself is gone).
+int TakeRenderReset();
+
 }  // namespace platform

@@ -40,6 +40,7 @@ struct State {
   std::string last_error;
   std::vector<std::unique_ptr<NativeWindow>> windows;
   WindowHandle capture = nullptr;
+  int render_reset = 0;
 
   std::mutex queue_lock;
   std::deque<Msg> queue;
@@ -141,6 +142,17 @@ void TranslateSdlEvent(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_DISPLAYEVENT:
+      // A monitor came, went or turned: the desktop changed under the game.
+      if (e.display.event == SDL_DISPLAYEVENT_CONNECTED || e.display.event == SDL_DISPLAYEVENT_DISCONNECTED ||
+          e.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
+        int w = 0, h = 0;
+        GetScreenSize(&w, &h);
+        for (auto& window : S().windows) PostMessage(window.get(), WM_DISPLAYCHANGE, 32, MakeLParam(w, h));
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET: S().render_reset = std::max(S().render_reset, 1); break;
+    case SDL_RENDER_DEVICE_RESET: S().render_reset = 2; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       WindowHandle w = FindBySdlId(e.key.windowID);
@@ -202,6 +214,12 @@ void PumpEvents() {
 }  // namespace
 
 SDL_Window* SdlWindowOf(WindowHandle window) { return window ? window->sdl : nullptr; }
+
+int TakeRenderReset() {
+  int reset = S().render_reset;
+  S().render_reset = 0;
+  return reset;
+}
 
 bool InitBackend(Backend backend) {
   State& s = S();

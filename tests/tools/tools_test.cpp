@@ -45,6 +45,7 @@ ToolRun RunTool(const char* program, const std::vector<std::string>& arguments) 
 
 ToolRun Arc(const std::vector<std::string>& arguments) { return RunTool(FERRO_ARC_PATH, arguments); }
 ToolRun GameBuild(const std::vector<std::string>& arguments) { return RunTool(FERRO_GAMEBUILD_PATH, arguments); }
+ToolRun Lib(const std::vector<std::string>& arguments) { return RunTool(FERRO_LIB_PATH, arguments); }
 
 // Reads an entry of an archive with the given key ("" when it cannot be read).
 std::string Entry(const std::string& archive_path, const std::string& key, const std::string& name) {
@@ -182,6 +183,25 @@ TEST(GameBuilder, AnotherTitlesProfileAndBadSources) {
   ToolRun bad = GameBuild({src.path(), out.path()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.output.find("bad.txt: line 1"), std::string::npos) << bad.output;
+}
+
+TEST(LibTool, EncodeAndDecodeRoundTripTheLayoutText) {
+  TempDir dir;
+  WriteFileText(dir.File("keys.txt"), u8"入力,コマンド\n左クリック,決定\r\nF4,画面変更");
+  ToolRun encode = Lib({"encode", dir.File("keys.txt"), dir.File("system2.lib")});
+  ASSERT_EQ(encode.status, 0) << encode.output;
+  // As the game stores it: CP932 with CR LF, every byte raised by 0x51.
+  std::string stored = ReadFileText(dir.File("system2.lib"));
+  std::vector<uint8_t> bytes(stored.begin(), stored.end());
+  UnscrambleData(bytes.data(), bytes.size(), 0x51);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "入力,コマンド\r\n左クリック,決定\r\nF4,画面変更");
+  ToolRun decode = Lib({"decode", dir.File("system2.lib")});
+  ASSERT_EQ(decode.status, 0);
+  EXPECT_EQ(decode.output, u8"入力,コマンド\n左クリック,決定\nF4,画面変更");
+
+  EXPECT_EQ(Lib({"decode", dir.File("missing.lib")}).status, 1);
+  EXPECT_EQ(Lib({"encode", dir.File("keys.txt"), dir.File("x.lib"), "--key", "300"}).status, 1);
+  EXPECT_EQ(Lib({"frobnicate"}).status, 2);
 }
 
 }  // namespace

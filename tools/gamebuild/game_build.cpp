@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "resources/archive_writer.h"
+#include "resources/game_text.h"
 #include "resources/text_lines.h"
 
 namespace {
@@ -21,31 +22,10 @@ void GameBuild::Add(int slot, std::string name, std::vector<uint8_t> data, std::
 }
 
 bool ConvertText(const std::vector<uint8_t>& utf8, std::vector<uint8_t>* sjis, std::string* error) {
-  std::string_view text(reinterpret_cast<const char*>(utf8.data()), utf8.size());
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  sjis->clear();
-  int number = 0;
-  while (!text.empty()) {
-    ++number;
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    bool line_end = end != std::string_view::npos;
-    text.remove_prefix(line_end ? end + 1 : text.size());
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-      line_end = true;
-    }
-    std::string converted;
-    if (!platform::TryUtf8ToSjis(line, &converted)) {
-      *error = "line " + std::to_string(number) + " holds a character without a CP932 form (or is no UTF-8)";
-      return false;
-    }
-    sjis->insert(sjis->end(), converted.begin(), converted.end());
-    if (line_end) {
-      sjis->push_back('\r');
-      sjis->push_back('\n');
-    }
-  }
+  std::string text;
+  if (!Utf8ToGameText(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), &text, error))
+    return false;
+  sjis->assign(text.begin(), text.end());
   return true;
 }
 

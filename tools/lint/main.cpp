@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "resources/game_text.h"
 #include "resources/archive.h"
 #include "resources/game_profile.h"
 #include "script/script_lint.h"
@@ -43,16 +44,9 @@ bool ReadFile(const std::string& path, std::string* out) {
 
 // Script text as the game reads it: UTF-8 sources become Shift-JIS with CR LF, as the game builder makes them.
 std::string AsGameText(const std::string& bytes) {
-  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   std::string sjis;
-  if (ascii || !platform::TryUtf8ToSjis(bytes, &sjis)) return bytes;
-  std::string crlf;
-  crlf.reserve(sjis.size() + sjis.size() / 16);
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    if (sjis[i] == '\n' && (i == 0 || sjis[i - 1] != '\r')) crlf += '\r';
-    crlf += sjis[i];
-  }
-  return crlf;
+  // A file that is no UTF-8 is taken to be Shift-JIS already.
+  return Utf8ToGameText(bytes, &sjis, nullptr) ? sjis : bytes;
 }
 
 std::string BaseName(const std::string& path) {
