@@ -14,9 +14,15 @@ run_one() {
   echo "fuzz: $target for ${seconds}s"
   local status=0
   mkdir -p "$dir/artifacts"
+  local log="$dir/artifacts/$target.log"
   "$prog" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" \
-    "$corpus" "${seeds[@]}" || status=$?
-  [ $status -eq 0 ] || echo "fuzz: $target failed; the input is in $dir/artifacts/" >&2
+    "$corpus" "${seeds[@]}" > "$log" 2>&1 || status=$?
+  if [ $status -eq 0 ]; then
+    grep -E "^stat::number_of_executed_units" "$log" | sed "s/^/fuzz: $target /"
+  else
+    tail -40 "$log" >&2
+    echo "fuzz: $target failed; the input is in $dir/artifacts/, the whole log in $log" >&2
+  fi
   rm -rf "$corpus"
   return $status
 }
