@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Real-window smoke test: starts the release binary on an X server of its own (Xvfb), shows a picture of
+# the sample game, checks what the screen shows, then closes the game as a window manager would and
+# checks that it ended cleanly.
+#   tests/smoke/window_smoke.sh BINARY GAME_DIR
+set -euo pipefail
+binary="$1"; game="$2"
+work="$(mktemp -d)"
+cleanup() {
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "smoke: no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+x_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+export DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
+"$binary" --show bg_morning.bmp --stats "$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+# Wait for the window, then for the picture in it.
+window=""
+for _ in $(seq 100); do
+  window="$(xwininfo -root -tree 2>/dev/null | grep -F "Ferrowind" | awk '{print $1}' | head -1 || true)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { cat "$work/game.log" >&2; echo "smoke: the game window did not appear" >&2; exit 1; }
+sleep 1
+xwd -root -silent > "$work/screen.xwd"
+convert "$work/screen.xwd" "$work/screen.png"
+# The window sits centred at (128, 128); the morning sky at its top is light blue, the ground dark green.
+sky="$(convert "$work/screen.png" -format '%[fx:int(255*p{640,150}.b)]' info:)"
+ground="$(convert "$work/screen.png" -format '%[fx:int(255*p{640,850}.g)]' info:)"
+outside="$(convert "$work/screen.png" -format '%[fx:int(255*(p{20,20}.r+p{20,20}.g+p{20,20}.b))]' info:)"
+echo "smoke: sky blue $sky, ground green $ground, outside $outside"
+[ "$sky" -gt 150 ] && [ "$ground" -gt 40 ] && [ "$outside" -eq 0 ] || {
+  cp "$work/screen.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png}"
+  echo "smoke: the screen does not show the picture (kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png})" >&2
+  exit 1
+}
+
+# The session asks the game to end (as closing its last window does): it must quit cleanly.
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+cat "$work/game.log"
+[ "$status" -eq 0 ] || { echo "smoke: the game ended with status $status" >&2; exit 1; }
+grep -q "frames:" "$work/game.log" || { echo "smoke: no frame statistics" >&2; exit 1; }
+echo "smoke: passed"
