@@ -59,32 +59,37 @@ function(ferro_library name)
   endif()
 endfunction()
 
-# ferro_test(NAME [DEPS lib...]): one GoogleTest binary from every .cpp of the calling folder.
-function(ferro_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+# _ferro_executable(TARGET OUTPUT_DIR LIB...): an executable from every .cpp of the calling folder with the
+# project's flags, linked with the libraries; nothing while the folder has no sources yet.
+function(_ferro_executable target output_dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${name} ${sources})
-  ferro_target_options(test_${name})
-  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} ferro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERRO_TEST=1")
+  add_executable(${target} ${sources})
+  ferro_target_options(${target})
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  if(output_dir)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output_dir})
+  endif()
+endfunction()
+
+# ferro_test(NAME [DEPS lib...]): one GoogleTest binary test_NAME from every .cpp of the calling folder.
+function(ferro_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  _ferro_executable(test_${name} "" ${ARG_DEPS} ferro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  if(TARGET test_${name})
+    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERRO_TEST=1")
+  endif()
 endfunction()
 
 # ferro_bench(NAME [DEPS lib...]): one Google Benchmark program bench_NAME from every .cpp of the calling
 # folder. A benchmark BM_X is compared with its reference BM_X_Ref by ./ferro bench.
 function(ferro_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(bench_${name} ${sources})
-  ferro_target_options(bench_${name})
-  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  _ferro_executable(bench_${name} ${PROJECT_BINARY_DIR}/bench ${ARG_DEPS} benchmark::benchmark
+                    benchmark::benchmark_main)
 endfunction()
 
 # ferro_fuzz(NAME SOURCE file.cpp [DEPS lib...]): a libFuzzer target fuzz_NAME (clang only).
@@ -102,14 +107,7 @@ endfunction()
 # <build>/tools/.
 function(ferro_tool name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name} ${sources})
-  ferro_target_options(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+  _ferro_executable(${name} ${PROJECT_BINARY_DIR}/tools ${ARG_DEPS})
 endfunction()
 
 # Adds every subfolder of the calling folder that has a CMakeLists.txt.
