@@ -12,6 +12,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(FERRO_CHARSET_FLAGS -finput-charset=UTF-8 -fno-char8_t)
 endif()
 set(FERRO_WARNING_FLAGS -Wall -Wextra)
+# g++ 12 reports -Wrestrict for std::string concatenations that cannot overlap (GCC bug 105329) when it
+# inlines them at -O2/-O3; the warning carries no information there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND FERRO_WARNING_FLAGS -Wno-restrict)
+endif()
 
 if(FERRO_FUZZ)
   # Every library of a fuzz build carries the fuzzer's coverage and the sanitizers, so a target only needs
