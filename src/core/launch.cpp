@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/settings_store.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
 
@@ -28,16 +29,8 @@ int CheckSingleInstance(platform::InstanceLock* lock) {
 
 void ReleaseInstance(platform::InstanceLock* lock) { lock->Release(); }
 
-namespace {
-std::string ConfigHome() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) return config;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
-  return std::string(1, '.');
-}
-}  // namespace
-
 CStartupSettings::CStartupSettings()
-    : record_path_(platform::Utf8ToSjis(ConfigHome() + "/ferrowind/startup.dat")) {}
+    : record_path_(platform::Utf8ToSjis(platform::ConfigHome() + "/ferrowind/startup.dat")) {}
 
 void CStartupSettings::ShowSettingsNextTime() {
   std::vector<uint8_t> record;
