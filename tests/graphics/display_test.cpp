@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/zek_window.h"
@@ -10,6 +12,8 @@
 #include "graphics/surface_registry.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "resources/archive.h"
+#include "resources/archive_writer.h"
 
 namespace {
 
@@ -75,6 +79,13 @@ TEST(FormatClassification, DesktopLayouts) {
   EXPECT_EQ(CDirectDrawManager::ClassifyFormat(32, 0xFF, 0xFF00, 0xFF0000), 0);
 }
 
+// The colour of the first pixel of row y.
+graphics::Rgb FirstPixel(CDirectDrawSurface& surface, int y) {
+  const uint8_t* p = surface.PixelRow(y);
+  uint32_t value = p[0] | p[1] << 8 | (surface.BytesPerPixel() > 2 ? p[2] << 16 : 0);
+  return graphics::UnpackColour(graphics::DrawingFormat(surface.Format()), value);
+}
+
 // A display on the headless backend, in the pixel format the parameter names.
 class DisplayTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -136,6 +147,48 @@ TEST_P(DisplayTest, WideFullScreenKeepsTheSideBarsBlack) {
   EXPECT_EQ(draw.IsWideActive(), 0);
   EXPECT_EQ(draw.IsFullscreen(), 0);
   EXPECT_EQ(draw.Presenter().VisibleWidth(), 1024);
+}
+
+TEST_P(DisplayTest, DeactivationKeepsThePictureThatADesktopChangeRestores) {
+  // A picture surface loaded from the picture archive, and the scene on the secondary surface.
+  CDIB bitmap;
+  ASSERT_EQ(bitmap.Create(8, 4, 1, 24), 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) bitmap.Row(y)[x * 3 + 2] = 200;  // red
+  std::string bmp_path = ::testing::TempDir() + "/display_test_pic.bmp";
+  ASSERT_EQ(bitmap.WriteBmp(bmp_path), 0);
+  FILE* f = fopen(bmp_path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> bmp(4096);
+  bmp.resize(fread(bmp.data(), 1, bmp.size(), f));
+  fclose(f);
+  CArchiveWriter writer("brask", false);
+  std::string error;
+  ASSERT_TRUE(writer.Add("pic.bmp", bmp, &error));
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(writer.Build(&image, &error));
+  CArchive archive;
+  archive.SetKey("brask");
+  ASSERT_TRUE(archive.LoadFromMemory(image, &error)) << error;
+  DirectDrawManager().SetPictureArchive(&archive);
+  CDirectDrawSurface picture;
+  ASSERT_EQ(picture.LoadImage("pic.bmp", &archive), 0);
+
+  draw.SetFullscreen(1);
+  draw.Secondary().Fill(0, 0, 1024, 768, 0, 0, 255);
+  draw.OnMessage(window.Handle(), WM_ACTIVATEAPP, 0, 0);
+  EXPECT_EQ(draw.IsFullscreen(), 0);  // the player gets the desktop back
+
+  draw.Secondary().Fill(0, 0, 1024, 768, 0, 255, 0);  // drawn after the backup
+  picture.Fill(0, 0, 8, 4, 0, 0, 0);
+  draw.OnMessage(window.Handle(), WM_DISPLAYCHANGE, 32, 0);
+  // Every surface was rebuilt: the picture from its file, the secondary from the backup.
+  graphics::Rgb scene = FirstPixel(draw.Secondary(), 10);
+  EXPECT_EQ(scene.b, 255);
+  EXPECT_EQ(scene.g, 0);
+  EXPECT_EQ(picture.GetFileName(), "pic.bmp");
+  EXPECT_GE(FirstPixel(picture, 0).r, 192);
+  DirectDrawManager().SetPictureArchive(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DisplayTest, ::testing::Values("8888", "888", "565", "555"));
