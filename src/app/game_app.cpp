@@ -4,7 +4,6 @@
 
 #include "core/game_task.h"
 #include "graphics/direct_draw_manager.h"
-#include "screens/layout_storage.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -225,7 +224,7 @@ int CGameApp::GameInit() {
   DirectDrawManager().SetPictureArchive(&files_->Archive(kSlotPictures));
 
   CFileBuffer key_map;
-  if (LoadLayoutFile(*files_, "system2.lib", kSlotSystem, &key_map)) {
+  if (files_->LoadUnscrambled("system2.lib", kSlotSystem, &key_map)) {
     key_map_->LoadKeyMap(reinterpret_cast<const char*>(key_map.data), key_map.size);
   } else {
     MessageBox(window_.Handle(), "system2.lib がありません。", "ERROR", MB_OK);

@@ -49,8 +49,7 @@ int CZEKApp::MessageLoop() {
 
 int CZEKApp::PeekOnce() {
   platform::Msg msg;
-  if (!platform::PeekMessage(&msg, nullptr, 0, 0, false)) return 1;
-  platform::PeekMessage(&msg, nullptr, 0, 0, true);
+  if (!platform::PeekMessage(&msg, nullptr, 0, 0, true)) return 1;
   if (msg.message == platform::WM_QUIT) return 0;
   platform::TranslateMessage(msg);
   platform::DispatchMessage(msg);

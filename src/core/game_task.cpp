@@ -13,8 +13,6 @@ void CGameTask::Bind(CTaskList* tasks, CReceiverList* receivers) {
   g_receivers = receivers;
 }
 
-CTaskList* CGameTask::BoundTasks() { return g_tasks; }
-CReceiverList* CGameTask::BoundReceivers() { return g_receivers; }
 
 int CGameTask::Start(uint32_t priority) {
   if (g_receivers) g_receivers->Add(this, 0);

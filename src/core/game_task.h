@@ -16,8 +16,6 @@ class CGameTask : public CTask, public CMessageReceiver {
 
   // The task list and receiver list that Start, Finish and SetSuspended work on (the application's).
   static void Bind(CTaskList* tasks, CReceiverList* receivers);
-  static CTaskList* BoundTasks();
-  static CReceiverList* BoundReceivers();
 
   // Registers the receiver part (not persistent), remembers the priority, inserts the task and clears the
   // decided flags. Returns the result of CTaskList::Insert.

@@ -96,7 +96,6 @@ class CTaskList {
   CTask* Tail() { return &tail_; }
   const CTask* Head() const { return &head_; }
   size_t ParkedCount() const { return parked_.size(); }
-  int FrameDepth() const { return depth_; }
 
  private:
   bool IsSentinel(const CTask* task) const { return task == &head_ || task == &tail_; }

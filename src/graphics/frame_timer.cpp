@@ -27,7 +27,6 @@ void CFrameTimer::WaitFrame() {
   if (rate_ == 0) return;
   accumulator_ = (accumulator_ & 0xFFFFu) + period_;
   uint32_t budget = accumulator_ >> 16;
-  last_budget_ = budget;
   uint32_t elapsed = now - start_;
   if (elapsed < budget) {
     platform::Sleep(budget - elapsed);

@@ -22,8 +22,6 @@ class CFrameTimer {
   // Start times of the last frames (up to 32), oldest first.
   int RecordedFrames() const { return ring_index_ >= kRingSize ? kRingSize : ring_index_; }
   uint32_t RecordedTime(int i) const;
-  // The budget of the frame that ended last (ms).
-  uint32_t LastBudget() const { return last_budget_; }
 
  private:
   int rate_ = 60;
@@ -31,7 +29,6 @@ class CFrameTimer {
   uint32_t accumulator_ = 0;
   uint32_t start_ = 0;
   uint32_t frames_ = 0;
-  uint32_t last_budget_ = 0;
   // Index runs 0..63: 32 and above mean the ring is full (it wraps from 64 back to 32); entries are stored
   // at index mod 32.
   int ring_index_ = 0;

@@ -95,8 +95,7 @@ void CPreloadList::Clear() { rows_.clear(); }
 int CPreloadList::Load(CGameFiles* files, CPictureLoader* loader) {
   Clear();
   CFileBuffer file;
-  if (files->LoadFile(kListName, kSlotData, &file) == 0) return 0;
-  if (HasExtension(kListName, "lib")) UnscrambleData(file.data, file.size, files->Profile().lib_key);
+  if (files->LoadUnscrambled(kListName, kSlotData, &file) == 0) return 0;
   const char* text = reinterpret_cast<const char*>(file.data);
   size_t pos = SkipLines(text, file.size, kHeaderLines);
   while (pos < file.size && static_cast<int>(rows_.size()) < kMaxRows) {

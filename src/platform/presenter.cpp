@@ -136,11 +136,6 @@ void Presenter::Show() {
   ++p.presents;
 }
 
-void Presenter::Present(const uint8_t* pixels, int pitch, const Rect& dirty) {
-  Update(pixels, pitch, dirty, dirty.left, dirty.top);
-  Show();
-}
-
 void Presenter::SetVisibleWidth(int width) {
   Impl& p = *impl_;
   p.visible_width = std::clamp(width, 1, std::max(1, p.width));

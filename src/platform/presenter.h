@@ -38,8 +38,6 @@ class Presenter {
   void FillBlack(const Rect& area);
   // Shows the frame.
   void Show();
-  // Update of `dirty` at its own place, then Show.
-  void Present(const uint8_t* pixels, int pitch, const Rect& dirty);
 
   // Columns 0 .. width - 1 of the frame are shown.
   void SetVisibleWidth(int width);

@@ -191,6 +191,12 @@ int CGameFiles::LoadFile(std::string_view name, int slot, CFileBuffer* file) {
   return LoadFile(name, slot, &file->data, &file->size);
 }
 
+int CGameFiles::LoadUnscrambled(std::string_view name, int slot, CFileBuffer* file) {
+  int result = LoadFile(name, slot, file);
+  if (result && file->data && HasExtension(name, "lib")) UnscrambleData(file->data, file->size, profile_.lib_key);
+  return result;
+}
+
 int CGameFiles::ReadFromArchive(std::string_view name, int slot, uint8_t** buffer, size_t* size) {
   const CArchive* archive = Reader(slot);
   if (slot == kSlotSounds && !(archive && archive->Exists(name))) {

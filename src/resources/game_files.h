@@ -116,6 +116,9 @@ class CGameFiles {
   // zero-filled heap block of *size bytes plus a NUL, which the caller frees with FreeFile.
   int LoadFile(std::string_view name, int slot, uint8_t** buffer, size_t* size);
   int LoadFile(std::string_view name, int slot, CFileBuffer* file);
+  // LoadFile, and a file whose extension is "lib" (layout files and other scrambled data) unscrambled by
+  // the profile's lib key before anyone parses it.
+  int LoadUnscrambled(std::string_view name, int slot, CFileBuffer* file);
   // The two halves of LoadFile; they only write *buffer and *size on success.
   int ReadFromArchive(std::string_view name, int slot, uint8_t** buffer, size_t* size);
   int ReadFromFolder(std::string_view name, uint8_t** buffer, size_t* size);

@@ -12,13 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sjis.h"
+
 inline constexpr int kNoDelimiter = -1;
 
 // Bytes of the character that starts at `p` (p < end): 2 for a lead byte with its trail byte before `end`,
 // 1 for any other byte, 0 for a lead byte that `end` cuts off.
 inline size_t SjisCharLength(const char* p, const char* end) {
-  unsigned char c = static_cast<unsigned char>(*p);
-  if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) return end - p >= 2 ? 2 : 0;
+  if (platform::IsSjisLeadByte(static_cast<unsigned char>(*p))) return end - p >= 2 ? 2 : 0;
   return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/open_url.h"
+#include "resources/game_files.h"
 #include "script/text_util.h"
 #include "script/variable_commands.h"
 

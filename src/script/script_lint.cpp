@@ -5,6 +5,7 @@
 
 #include "script/command_table.h"
 #include "script/script_state.h"
+#include "resources/game_files.h"
 #include "script/text_util.h"
 
 namespace script {

@@ -34,10 +34,4 @@ std::string_view FieldText(const char* field, size_t size) {
   return std::string_view(field, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : size);
 }
 
-bool HasExtension(std::string_view name, std::string_view extension) {
-  if (name.size() < extension.size() + 1) return false;
-  std::string_view tail = name.substr(name.size() - extension.size());
-  return name[name.size() - extension.size() - 1] == '.' && NamesEqual(tail, extension, tail.size());
-}
-
 }  // namespace script

@@ -27,7 +27,4 @@ void CopyField(char* field, size_t size, std::string_view text);
 // The text of a fixed field: up to its first NUL, or all of it.
 std::string_view FieldText(const char* field, size_t size);
 
-// True when `name` ends in "." + `extension` (without regard to ASCII case).
-bool HasExtension(std::string_view name, std::string_view extension);
-
 }  // namespace script
