@@ -10,7 +10,7 @@
 
 namespace {
 
-class QuietHost : public script::StoryHost {
+class QuietHost : public script::NeutralStoryHost {
  public:
   bool WindowHasText() override { return has_text; }
   void AppendText(std::string_view text) override { has_text = has_text || !text.empty(); }

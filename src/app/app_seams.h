@@ -1,28 +1,8 @@
 #pragma once
-// What the application asks of parts of the game that plug into it: the story (game main task), the
-// Yes/No dialog, the key map with its command dispatcher and the debug viewers. Each part implements its
-// interface when it arrives; until then the application uses the defaults here, which describe a game in
-// which that part is not running (no story, no viewers) and a quit confirmation that answers yes at once,
-// as the dialog itself does when confirmations are switched off.
-
-class CStoryLink {
- public:
-  virtual ~CStoryLink() = default;
-  virtual bool IsGameMainRunning() { return false; }
-  virtual bool IsWheelEnabled() { return false; }
-  virtual bool IsChoiceShown() { return false; }
-  virtual bool IsPanicShowing() { return false; }
-  // Play mode of the interpreter (0..6).
-  virtual int PlayMode() { return 0; }
-  virtual void StopAutoModes() {}
-  virtual void OnDeactivated() {}
-  virtual void ReturnToTitle() {}
-  // Before the first frame: default settings, variables, option file, screen mode and sound settings.
-  virtual void PrepareAtStartup() {}
-  // After the last frame: write the option file and end the game.
-  virtual void AtExit() {}
-  virtual void Release() {}
-};
+// What the application asks of parts of the game that plug into it: the Yes/No dialog, the input entry
+// and the debug viewers (the story answers through story/story_link.h). Until a part arrives the
+// application uses the defaults here: a quit confirmation that answers yes at once, as the dialog itself
+// does when confirmations are switched off, and viewers that say once in the log that they are missing.
 
 class CQuitDialog {
  public:
@@ -53,5 +33,5 @@ class CViewerLink {
  public:
   virtual ~CViewerLink() = default;
   // Shows or hides the viewer of a menu command (40157, 40159, 40162, 40164).
-  virtual void Toggle(int command) { (void)command; }
+  virtual void Toggle(int command);
 };

@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "core/game_task.h"
 #include "graphics/direct_draw_manager.h"
@@ -23,29 +24,53 @@ constexpr int kSlotMiddleButton = 9;
 
 CGameApp* GetGameApp() { return g_game_app; }
 
-// The commands whose targets the application holds itself; the others arrive with their parts.
+// The commands the application performs itself: quit, the viewers, the screen mode and minimising.
 class CApplicationCommands : public CCommandTargets {
  public:
-  explicit CApplicationCommands(CGameApp* app) : app_(app) {}
-  void ToggleScreenMode() override { app_->ToggleScreenMode(); }
-  void Minimise() override { app_->Minimise(); }
-  void AskQuit() override { app_->RequestQuit(1); }
+  CApplicationCommands(CGameApp* app, CViewerLink** viewers) : app_(app), viewers_(viewers) {}
+  bool Perform(int code) override {
+    switch (code) {
+      case kCmdQuit: app_->RequestQuit(1); return true;
+      case kCmdSurfaceViewer: (*viewers_)->Toggle(CGameApp::kCommandViewerSurface); return true;
+      case kCmdSoundViewer: (*viewers_)->Toggle(CGameApp::kCommandViewerSound); return true;
+      case kCmdScriptViewer: (*viewers_)->Toggle(CGameApp::kCommandViewerScript); return true;
+      case kCmdTaskViewer: (*viewers_)->Toggle(CGameApp::kCommandViewerTask); return true;
+      case kCmdScreenMode: app_->ToggleScreenMode(); return true;
+      case kCmdMinimise: app_->Minimise(); return true;
+      default: return false;
+    }
+  }
 
  private:
   CGameApp* app_;
+  CViewerLink** viewers_;
 };
+
+void CViewerLink::Toggle(int command) {
+  static bool reported = false;
+  if (!reported) EngineLog().Write("the debug viewers are not available in this build yet (menu command " +
+                                   std::to_string(command) + ")");
+  reported = true;
+}
 
 CGameApp::CGameApp()
     : error_log_(std::make_unique<CGameErrorLog>()),
       key_map_(std::make_unique<CKeyMap>()),
       startup_settings_(std::make_unique<CStartupSettings>()),
       files_(std::make_unique<CGameFiles>(error_log_.get())),
-      commands_(std::make_unique<CApplicationCommands>(this)) {
+      script_files_(std::make_unique<CGameScriptFiles>(*files_)),
+      screens_(std::make_unique<CGameScreens>(&quit_dialog_)),
+      game_main_(std::make_unique<CGameMain>(
+          CGameMain::Services{tasks_, draw_, variables_, *script_files_, *screens_})),
+      story_(game_main_.get()),
+      commands_(std::make_unique<CApplicationCommands>(this, &viewers_)),
+      dispatcher_(story_, screens_.get()) {
   g_game_app = this;
-  dispatcher_.SetTargets(commands_.get());
+  dispatcher_.AddTargets(commands_.get());
 }
 
 CGameApp::~CGameApp() {
+  game_main_.reset();
   // Released in the order they were created.
   error_log_.reset();
   key_map_.reset();
@@ -199,7 +224,7 @@ int CGameApp::RequestQuit(int flag) {
   if (quit_dialog_->IsOpen()) return 0;
   if (story_->IsGameMainRunning()) story_->StopAutoModes();
   quit_requested_ = 1;
-  if (!story_->IsPanicShowing()) {
+  if (!screens_->IsPanicShowing()) {
     int mode = story_->PlayMode();
     if (!quit_dialog_->Ask(mode == 2 || mode == 3 ? 1 : 0)) quit_requested_ = 0;
   } else {
@@ -249,7 +274,12 @@ int CGameApp::MessageLoop() {
     return 0;
   }
   story_->PrepareAtStartup();
-  if (start_hook_) start_hook_();
+  if (start_hook_) {
+    start_hook_();
+  } else {
+    // Until the title screen exists a new game starts at once.
+    story_->StartGame("");
+  }
 
   for (;;) {
     if (frame_hook_ && !frame_hook_(frames_)) break;

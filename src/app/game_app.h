@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_seams.h"
+#include "app/game_screens.h"
 #include "app/zek_app.h"
 #include "core/launch.h"
 #include "core/log.h"
@@ -15,6 +16,10 @@
 #include "resources/game_files.h"
 #include "screens/command_dispatcher.h"
 #include "screens/key_map.h"
+#include "script/variables.h"
+#include "story/game_main.h"
+#include "story/game_script_files.h"
+#include "story/story_link.h"
 
 class CGameApp : public CZEKApp {
  public:
@@ -70,15 +75,22 @@ class CGameApp : public CZEKApp {
   CGameErrorLog& ErrorLog() { return *error_log_; }
   CStartupSettings& StartupSettings() { return *startup_settings_; }
 
-  // The parts that plug in (see app_seams.h). The application keeps the defaults until one is set.
-  void SetStoryLink(CStoryLink* link) { story_ = link ? link : &default_story_; }
+  // The parts that plug in (see app_seams.h). The application keeps its own until one is set.
+  void SetStoryLink(CStoryLink* link) {
+    story_ = link ? link : game_main_.get();
+    dispatcher_.SetStory(story_);
+  }
   void SetQuitDialog(CQuitDialog* dialog) { quit_dialog_ = dialog ? dialog : &default_quit_dialog_; }
   // Replaces the key map and dispatcher as the receiver of input slots (tests watch the input this way).
   void SetInputDispatch(CInputDispatch* dispatch) { input_ = dispatch; }
-  // The targets the command dispatcher calls; the application's own until a part sets its own.
-  void SetCommandTargets(CCommandTargets* targets) { dispatcher_.SetTargets(targets ? targets : commands_.get()); }
+  // A part that performs commands joins the dispatcher's chain behind the story and the application.
+  void AddCommandTargets(CCommandTargets* targets) { dispatcher_.AddTargets(targets); }
+  CCommandDispatcher& Dispatcher() { return dispatcher_; }
   void SetViewerLink(CViewerLink* link) { viewers_ = link ? link : &default_viewers_; }
   CQuitDialog& QuitDialog() { return *quit_dialog_; }
+  CGameMain& GameMain() { return *game_main_; }
+  CGameScreens& Screens() { return *screens_; }
+  script::VariableTable& Variables() { return variables_; }
 
   // Called at the top of every pass of the frame loop with the number of frames run so far; returning
   // false leaves the loop the way WM_QUIT does. Used by the headless runner.
@@ -103,14 +115,17 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CStartupSettings> startup_settings_;  // 3
   std::unique_ptr<CGameFiles> files_;                  // 52: the archive readers and data paths
 
-  std::unique_ptr<CCommandTargets> commands_;
-  CCommandDispatcher dispatcher_{nullptr};
-
-  CStoryLink default_story_;
   CQuitDialog default_quit_dialog_;
   CViewerLink default_viewers_;
-  CStoryLink* story_ = &default_story_;
   CQuitDialog* quit_dialog_ = &default_quit_dialog_;
+  script::VariableTable variables_;
+  std::unique_ptr<CGameScriptFiles> script_files_;
+  std::unique_ptr<CGameScreens> screens_;
+  std::unique_ptr<CGameMain> game_main_;
+  CStoryLink* story_ = nullptr;
+
+  std::unique_ptr<CCommandTargets> commands_;
+  CCommandDispatcher dispatcher_{nullptr, nullptr};
   CInputDispatch* input_ = nullptr;
   CViewerLink* viewers_ = &default_viewers_;
 

@@ -1,5 +1,7 @@
 #include "script/command_table.h"
 
+#include <memory>
+
 #include "script/text_util.h"
 
 namespace script {
@@ -47,12 +49,27 @@ bool CommandTable::Register(std::string_view name, CommandHandler handler) {
   int i = IndexOf(name);
   if (i < 0) return false;
   handlers_[static_cast<size_t>(i)] = std::move(handler);
+  unavailable_[static_cast<size_t>(i)] = false;
   return true;
 }
 
 bool CommandTable::IsRegistered(std::string_view name) const {
   int i = IndexOf(name);
   return i >= 0 && handlers_[static_cast<size_t>(i)] != nullptr;
+}
+
+void CommandTable::FillUnavailable(std::function<void(std::string_view name)> report) {
+  auto shared = std::make_shared<std::function<void(std::string_view)>>(std::move(report));
+  for (size_t i = 0; i < kCommandCount; ++i) {
+    if (handlers_[i]) continue;
+    std::string_view name = Names()[i];
+    handlers_[i] = [shared, name, reported = false](const TagArguments&) mutable {
+      if (!reported && *shared) (*shared)(name);
+      reported = true;
+      return kStepContinue;
+    };
+    unavailable_[i] = true;
+  }
 }
 
 int CommandTable::Execute(const TagArguments& args) const {

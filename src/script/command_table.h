@@ -4,6 +4,7 @@
 // the table, or whose family has not registered, does nothing (step code 0).
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,11 @@ class CommandTable {
   // Sets the handler of a command; false when the name is not a command.
   bool Register(std::string_view name, CommandHandler handler);
   bool IsRegistered(std::string_view name) const;
+  // Every command that has no handler yet becomes one that this build does not perform: running it calls
+  // `report` with its name the first time and does nothing (step code 0).
+  void FillUnavailable(std::function<void(std::string_view name)> report);
+  // The command at `index` (of Names()) is performed by this build: registered and not filled as unavailable.
+  bool Performs(size_t index) const { return index < kCommandCount && handlers_[index] && !unavailable_[index]; }
   // Runs the command named by the tag's name: its step code, or 0 when it is unknown or unregistered.
   int Execute(const TagArguments& args) const;
 
@@ -47,6 +53,7 @@ class CommandTable {
   static std::string Key(std::string_view name);
   std::unordered_map<std::string, int> index_;
   std::array<CommandHandler, kCommandCount> handlers_;
+  std::bitset<kCommandCount> unavailable_;
 };
 
 }  // namespace script

@@ -159,6 +159,13 @@ void CInterpreter::RunText(std::string_view run) {
 
 int CInterpreter::ExecuteCommand(std::string_view tag) {
   ParseTag(tag, &args_);
+  if (!commands_.IsCommand(args_.Name())) {
+    // An unknown command is passed over; the author hears of each name once.
+    std::string name(args_.Name());
+    if (unknown_reported_.insert(name).second)
+      host_.ReportScriptError("unknown command <" + name + "> in " + std::string(state_.script.Name()) + " is skipped");
+    return kStepContinue;
+  }
   return commands_.Execute(args_);
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "script/command_table.h"
@@ -144,6 +146,7 @@ class CInterpreter {
   DemoRecord demo_;
   char scene_title_[kSceneTitleSize] = {};
 
+  std::set<std::string> unknown_reported_;
   char segment_[kRunSize];
   TagArguments args_;
 };

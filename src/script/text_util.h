@@ -20,6 +20,11 @@ inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char
 // the end of a view ends a name; the second byte of a two-byte character is compared exactly.
 bool NamesEqual(std::string_view a, std::string_view b, size_t limit);
 
+// A script switch argument: the word "ON" in any case; anything else, empty included, means off.
+inline bool IsOn(std::string_view argument) {
+  return argument.size() == 2 && FoldAscii(argument[0]) == 'o' && FoldAscii(argument[1]) == 'n';
+}
+
 // Copies `text` into a field of `size` bytes: cut to size - 1 bytes on a character boundary, the rest of the
 // field cleared.
 void CopyField(char* field, size_t size, std::string_view text);

@@ -32,15 +32,23 @@ class Recorder : public CInputDispatch {
 
 class Story : public CStoryLink {
  public:
-  bool IsGameMainRunning() override { return running; }
-  bool IsWheelEnabled() override { return wheel; }
-  bool IsChoiceShown() override { return choice; }
-  bool IsPanicShowing() override { return panic; }
-  int PlayMode() override { return mode; }
+  bool IsGameMainRunning() const override { return running; }
+  bool IsWheelEnabled() const override { return wheel; }
+  bool IsChoiceShown() const override { return choice; }
+  int PlayMode() const override { return mode; }
+  bool HoldToSkipSetting() const override { return false; }
+  bool IsDemoSectionActive() const override { return false; }
+  void SkipHold(int) override {}
+  void EndDemoByCommand() override {}
+  bool PerformCommand(int) override { return false; }
+  void PrepareAtStartup() override {}
+  bool StartGame(std::string_view) override { return true; }
   void StopAutoModes() override { ++auto_stops; }
   void OnDeactivated() override { ++deactivations; }
+  void ReturnToTitle() override {}
   void AtExit() override { ++exits; }
-  bool running = false, wheel = false, choice = false, panic = false;
+  void Release() override {}
+  bool running = false, wheel = false, choice = false;
   int mode = 0, auto_stops = 0, deactivations = 0, exits = 0;
 };
 
@@ -266,7 +274,7 @@ TEST_F(AppTest, CloseBoxDuringThePanicScreenAsksTheEditorQuestion) {
     bool quits;
   } cases[] = {{IDNO, true}, {IDYES, false}, {IDCANCEL, false}};
   for (const Case& c : cases) {
-    story.panic = true;
+    app->Screens().SetPanicShowing(true);
     dialog.SetResult(0);
     ClearMessageBoxHistory();
     QueueMessageBoxAnswer(c.answer);

@@ -57,77 +57,156 @@ TEST(KeyMap, MoreThanThirtySixLinesAndAnUnterminatedLastLine) {
   EXPECT_EQ(map.CodeOf(1), 0);
 }
 
+// The story, the screens around it and one more target, each writing what reached it into one log.
+struct Log {
+  std::vector<std::string> lines;
+};
+
+class Story : public CStoryLink {
+ public:
+  explicit Story(Log* log) : log_(log) {}
+  bool IsGameMainRunning() const override { return game_main; }
+  bool IsWheelEnabled() const override { return false; }
+  bool IsChoiceShown() const override { return false; }
+  int PlayMode() const override { return mode; }
+  bool HoldToSkipSetting() const override { return hold; }
+  bool IsDemoSectionActive() const override { return demo_section; }
+  void SkipHold(int down) override {
+    if (hold) log_->lines.push_back(down ? "skip on" : "skip off");
+  }
+  void EndDemoByCommand() override { log_->lines.push_back(demo_section ? "demo end" : "leave"); }
+  bool PerformCommand(int code) override {
+    switch (code) {
+      case kCmdDecide: log_->lines.push_back("advance"); return true;
+      case kCmdSave: log_->lines.push_back("save"); return true;
+      case kCmdSkipHold: log_->lines.push_back("toggle skip"); return true;
+      default: return false;
+    }
+  }
+  void PrepareAtStartup() override {}
+  bool StartGame(std::string_view) override { return true; }
+  void StopAutoModes() override {}
+  void OnDeactivated() override {}
+  void ReturnToTitle() override {}
+  void AtExit() override {}
+  void Release() override {}
+  bool game_main = true, hold = false, demo_section = false;
+  int mode = 0;
+
+ private:
+  Log* log_;
+};
+
+class Screens : public CStoryScreens {
+ public:
+  bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
+  void CloseStoryScreens() override {}
+  bool IsYesNoOpen() const override { return yes_no; }
+  bool AskYesNo(int) override { return false; }
+  int YesNoAnswer() const override { return 0; }
+  int HitTestAtMouse() const override { return button; }
+  bool IsButtonGroupVisible(int) const override { return true; }
+  void ShowButtonGroup(int, bool) override {}
+  void ShowSystemButtons(bool) override {}
+  void ShowSceneTitle(std::string_view, std::string_view) override {}
+  void ShowModes(bool, bool) override {}
+  bool yes_no = false;
+  int button = -1;
+};
+
 class Targets : public CCommandTargets {
  public:
-  bool IsYesNoOpen() override { return yes_no; }
-  bool IsGameMainRunning() override { return game_main; }
-  bool HoldToSkipSetting() override { return hold; }
-  int PlayMode() override { return mode; }
-  bool IsDemoSectionActive() override { return demo_section; }
-  int HitTestAtMouse() override { return button; }
-  void SetSkip(bool on) override { log.push_back(on ? "skip on" : "skip off"); }
-  void ToggleSkip() override { log.push_back("toggle skip"); }
-  void DemoEnd() override { log.push_back("demo end"); }
-  void LeaveDemo() override { log.push_back("leave"); }
-  void Advance() override { log.push_back("advance"); }
-  void OpenSave() override { log.push_back("save"); }
-  void ToggleScreenMode() override { log.push_back("screen"); }
-  void ToggleViewer(int code) override { log.push_back("viewer " + std::to_string(code)); }
-  bool yes_no = false, game_main = true, hold = false, demo_section = false;
-  int mode = 0, button = -1;
-  std::vector<std::string> log;
+  Targets(Log* log, std::string name, std::vector<int> codes) : log_(log), name_(std::move(name)), codes_(std::move(codes)) {}
+  bool Perform(int code) override {
+    for (int c : codes_)
+      if (c == code) {
+        log_->lines.push_back(name_ + " " + std::to_string(code));
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  Log* log_;
+  std::string name_;
+  std::vector<int> codes_;
+};
+
+struct Fixture {
+  Log log;
+  Story story{&log};
+  Screens screens;
+  CCommandDispatcher d{&story, &screens};
 };
 
 TEST(Dispatcher, CommandsActOnReleaseUnderTheirConditions) {
-  Targets t;
-  CCommandDispatcher d(&t);
-  d.Dispatch(kCmdDecide, 1);
-  d.Dispatch(kCmdDecide, 0);
-  t.button = 3;  // the mouse rests on a system button
-  d.Dispatch(kCmdDecide, 0);
-  t.game_main = false;
-  d.Dispatch(kCmdSave, 0);          // needs the game main task
-  d.Dispatch(kCmdScreenMode, 0);    // does not
-  d.Dispatch(kCmdTaskViewer, 0);
-  EXPECT_EQ(d.Dispatch(0, 0), 0);
-  EXPECT_EQ(d.Dispatch(32, 0), 0);
-  EXPECT_EQ(t.log, (std::vector<std::string>{"advance", "screen", "viewer 26"}));
+  Fixture f;
+  Targets app(&f.log, "app", {kCmdScreenMode, kCmdTaskViewer});
+  f.d.AddTargets(&app);
+  f.d.Dispatch(kCmdDecide, 1);
+  f.d.Dispatch(kCmdDecide, 0);
+  f.screens.button = 3;  // the mouse rests on a system button
+  f.d.Dispatch(kCmdDecide, 0);
+  f.story.game_main = false;
+  f.d.Dispatch(kCmdSave, 0);          // needs the game main task
+  f.d.Dispatch(kCmdScreenMode, 0);    // does not
+  f.d.Dispatch(kCmdTaskViewer, 0);
+  EXPECT_EQ(f.d.Dispatch(0, 0), 0);
+  EXPECT_EQ(f.d.Dispatch(32, 0), 0);
+  EXPECT_EQ(f.log.lines, (std::vector<std::string>{"advance", "app 28", "app 26"}));
 }
 
 TEST(Dispatcher, NothingActsWhileTheYesNoDialogIsOpen) {
-  Targets t;
-  t.yes_no = true;
-  t.hold = true;
-  CCommandDispatcher d(&t);
+  Fixture f;
+  Targets app(&f.log, "app", {kCmdScreenMode, kCmdQuit, kCmdMinimise});
+  f.d.AddTargets(&app);
+  f.screens.yes_no = true;
+  f.story.hold = true;
   for (int code = 1; code < kCommandCount; ++code) {
-    d.Dispatch(code, 1);
-    d.Dispatch(code, 0);
+    f.d.Dispatch(code, 1);
+    f.d.Dispatch(code, 0);
+    EXPECT_EQ(f.d.LastResult(), DispatchResult::kHeld) << code;
   }
-  EXPECT_TRUE(t.log.empty());
+  EXPECT_TRUE(f.log.lines.empty());
 }
 
 TEST(Dispatcher, HoldToSkipAndToggle) {
-  Targets t;
-  CCommandDispatcher d(&t);
-  t.hold = true;
-  d.Dispatch(kCmdSkipHold, 1);
-  d.Dispatch(kCmdSkipHold, 0);
-  t.hold = false;
-  d.Dispatch(kCmdSkipHold, 1);
-  d.Dispatch(kCmdSkipHold, 0);
-  EXPECT_EQ(t.log, (std::vector<std::string>{"skip on", "skip off", "toggle skip"}));
+  Fixture f;
+  f.story.hold = true;
+  f.d.Dispatch(kCmdSkipHold, 1);
+  f.d.Dispatch(kCmdSkipHold, 0);
+  f.story.hold = false;
+  f.d.Dispatch(kCmdSkipHold, 1);
+  f.d.Dispatch(kCmdSkipHold, 0);
+  EXPECT_EQ(f.log.lines, (std::vector<std::string>{"skip on", "skip off", "toggle skip"}));
 }
 
 TEST(Dispatcher, InTheDemoAReleaseEndsItWhateverTheCommand) {
-  Targets t;
-  t.mode = CCommandDispatcher::kPlayModeDemo;
-  CCommandDispatcher d(&t);
-  d.Dispatch(kCmdSave, 1);
-  EXPECT_TRUE(t.log.empty());
-  d.Dispatch(kCmdSave, 0);
-  t.demo_section = true;
-  d.Dispatch(kCmdDecide, 0);
-  EXPECT_EQ(t.log, (std::vector<std::string>{"leave", "demo end"}));
+  Fixture f;
+  f.story.mode = 5;
+  f.d.Dispatch(kCmdSave, 1);
+  EXPECT_TRUE(f.log.lines.empty());
+  f.d.Dispatch(kCmdSave, 0);
+  f.story.demo_section = true;
+  f.d.Dispatch(kCmdDecide, 0);
+  EXPECT_EQ(f.log.lines, (std::vector<std::string>{"leave", "demo end"}));
+}
+
+TEST(Dispatcher, TargetsChainAndNeverTakeACommandFromTheOnesBefore) {
+  Fixture f;
+  Targets app(&f.log, "app", {kCmdScreenMode, kCmdMinimise});
+  Targets later(&f.log, "later", {kCmdScreenMode, kCmdQuit, kCmdDecide});
+  f.d.AddTargets(&app);
+  f.d.AddTargets(&later);
+  f.d.AddTargets(&app);  // once only
+  for (int code : {kCmdScreenMode, kCmdMinimise, kCmdQuit, kCmdDecide}) f.d.Dispatch(code, 0);
+  EXPECT_EQ(f.log.lines, (std::vector<std::string>{"app 28", "app 29", "later 21", "advance"}));
+  EXPECT_EQ(f.d.LastResult(), DispatchResult::kStory);
+  f.d.RemoveTargets(&later);
+  f.d.Dispatch(kCmdQuit, 0);
+  EXPECT_EQ(f.d.LastResult(), DispatchResult::kNoTarget);
+  f.d.Dispatch(kCmdMenu, 0);
+  EXPECT_EQ(f.d.LastResult(), DispatchResult::kNoEffect);
 }
 
 }  // namespace

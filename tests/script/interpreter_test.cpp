@@ -13,7 +13,7 @@ namespace script {
 namespace {
 
 // Records what the interpreter asks of the game.
-class RecordingHost : public StoryHost {
+class RecordingHost : public NeutralStoryHost {
  public:
   bool WindowHasText() override { return !text.empty(); }
   void AppendText(std::string_view t) override { text += t; }

@@ -98,7 +98,7 @@ std::string ReadSource(const std::string& relative) {
   return crlf;
 }
 
-class SampleHost : public StoryHost {
+class SampleHost : public NeutralStoryHost {
  public:
   bool OpenAddress(std::string_view url) override {
     opened.emplace_back(url);

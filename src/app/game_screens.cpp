@@ -1,0 +1,13 @@
+#include "app/game_screens.h"
+
+#include "core/log.h"
+
+bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask*) {
+  size_t i = static_cast<size_t>(screen);
+  if (i >= missing_.size()) return false;
+  if (!missing_[i]) EngineLog().Write(std::string(StoryScreenName(screen)) + " is not available in this build yet");
+  missing_[i] = true;
+  return false;
+}
+
+bool CGameScreens::AskYesNo(int kind) { return (*dialog_)->Ask(kind) != 0; }

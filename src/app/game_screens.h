@@ -1,0 +1,53 @@
+#pragma once
+// The screens, dialogs and system buttons the story hands the screen over to, as the application has them.
+// A screen that this build does not have yet refuses to open and says so in the log once, so the story
+// keeps playing instead of waiting for a screen that never calls back.
+
+#include <bitset>
+#include <string>
+
+#include "app/app_seams.h"
+#include "story/story_link.h"
+
+class CGameScreens final : public CStoryScreens {
+ public:
+  explicit CGameScreens(CQuitDialog** dialog) : dialog_(dialog) {}
+
+  bool OpenScreen(StoryScreen screen, CGameTask* owner) override;
+  void CloseStoryScreens() override {}
+
+  // The one Yes/No dialog of the game asks the story's questions too.
+  bool IsYesNoOpen() const override { return (*dialog_)->IsOpen(); }
+  bool AskYesNo(int kind) override;
+  int YesNoAnswer() const override { return (*dialog_)->Result() == 1 ? 1 : 0; }
+
+  // No system button bar yet: the mouse is over no button and group 0 counts as shown (skip and auto may
+  // be switched on).
+  int HitTestAtMouse() const override { return -1; }
+  bool IsButtonGroupVisible(int group) const override { return group == 0 ? group0_shown_ : false; }
+  void ShowButtonGroup(int group, bool shown) override {
+    if (group == 0) group0_shown_ = shown;
+  }
+  void ShowSystemButtons(bool shown) override { bar_shown_ = shown; }
+  void ShowSceneTitle(std::string_view title, std::string_view date) override {
+    title_.assign(title);
+    date_.assign(date);
+  }
+  void ShowModes(bool, bool) override {}
+
+  // The panic screen says when it disguises the game (the close box then asks the editor's question).
+  bool IsPanicShowing() const { return panic_; }
+  void SetPanicShowing(bool showing) { panic_ = showing; }
+  // The screens asked for that do not exist yet, by StoryScreen (for tests and the log).
+  bool WasMissing(StoryScreen screen) const { return missing_[static_cast<size_t>(screen)]; }
+  const std::string& SceneTitle() const { return title_; }
+  bool SystemButtonsShown() const { return bar_shown_; }
+
+ private:
+  CQuitDialog** dialog_;
+  std::bitset<static_cast<size_t>(StoryScreen::kCount)> missing_;
+  bool group0_shown_ = true;
+  bool bar_shown_ = false;
+  bool panic_ = false;
+  std::string title_, date_;
+};

@@ -1,0 +1,420 @@
+#include "story/game_main.h"
+
+#include <string>
+
+#include "core/log.h"
+#include "core/task.h"
+#include "graphics/draw.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
+#include "story/command_codes.h"
+#include "story/commands/system_commands.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kTaskName = "CGameMain";
+constexpr uint32_t kAutoStepMs = 500;
+
+}  // namespace
+
+CGameMain::CGameMain(const Services& services)
+    : tasks_(services.tasks),
+      display_(services.display),
+      variables_(services.variables),
+      files_(services.files),
+      screens_(services.screens),
+      interpreter_(services.variables, services.files, *this) {
+  SetName(kTaskName);
+  SetHandler(0, &CGameMain::Frame);
+  SetHandler(1, &CGameMain::Draw);
+  RegisterCommands();
+}
+
+CGameMain::~CGameMain() {
+  if (tasks_.Contains(this)) tasks_.Unlink(this);
+}
+
+void CGameMain::ReportUnavailable(std::string_view what) {
+  if (!reported_.emplace(what).second) return;
+  EngineLog().Write(std::string(what) + " is not available in this build yet; the story goes on");
+}
+
+void CGameMain::RegisterCommands() {
+  script::CommandTable& table = interpreter_.Commands();
+  RegisterSystemCommands(table, *this);
+  // Every family that has not registered yet: its commands log once and do nothing.
+  table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
+}
+
+// ---- Conditions ----
+
+bool CGameMain::IsGameMainRunning() const { return tasks_.Contains(this) != 0 && !IsKilled(); }
+
+bool CGameMain::IsWheelEnabled() const { return settings_.Int(CSettingsBlock::kMouseWheel) == 1; }
+
+bool CGameMain::IsChoiceShown() const { return false; }
+
+bool CGameMain::ScreenMayOpen() const {
+  // No blocking movie: the movie flag is clear (a looping movie never blocks; the movie family reports it).
+  return !interpreter_.MovieRunning();
+}
+
+// ---- Starting and ending a game ----
+
+void CGameMain::PrepareAtStartup() {
+  settings_.SetDefaults();
+  variables_.LoadVariables(files_);
+  if (settings_.Int(CSettingsBlock::kWindowed) == 1) {
+    if (display_.IsFullscreen()) display_.SetFullscreen(0);
+  } else if (settings_.Int(CSettingsBlock::kFullscreenVariant) == 1) {
+    display_.SetFullscreenWide(1);
+  } else {
+    display_.SetFullscreen(1);
+  }
+}
+
+void CGameMain::NewStory(std::string_view script) {
+  windows_hidden_ = 0;
+  page_text_.clear();
+  interpreter_.ResetScript();
+  interpreter_.LoadScript(script);
+}
+
+bool CGameMain::StartGame(std::string_view script) {
+  std::string name(script.empty() ? std::string_view(kEntryScript) : script);
+  Start(kPriority);
+  advance_request_ = false;
+  button_mark_ = 0;
+  NewStory(name);
+  if (interpreter_.Script().Name().empty()) {
+    // Nothing to play: say so plainly instead of showing a black screen that never moves.
+    Finish();
+    platform::MessageBox(nullptr, name + " がありません。", "ERROR", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  variables_.LoadVariables(files_);
+  settings_.SetInt(CSettingsBlock::kSkipActive, 0);
+  settings_.SetInt(CSettingsBlock::kAutoActive, 0);
+  screens_.ShowModes(false, false);
+  interpreter_.SetPlayMode(script::kPlayNormal);
+  interpreter_.RefreshSceneTitle();
+  system_icon_ = 0;
+  screens_.ShowSystemButtons(false);
+  interpreter_.CancelWait();
+  story_running_ = true;
+  return true;
+}
+
+void CGameMain::Resume() {
+  Start(kPriority);
+  advance_request_ = false;
+}
+
+void CGameMain::ShutDownStory() {
+  interpreter_.SetMovieRunning(false);
+  interpreter_.ResetScript();
+  page_text_.clear();
+  story_running_ = false;
+  if (tasks_.Contains(this)) Finish();
+}
+
+void CGameMain::LeaveGame() {
+  display_.SetFrameRate(30);
+  screens_.CloseStoryScreens();
+  ShutDownStory();
+  int mode = interpreter_.PlayMode();
+  StoryScreen next = StoryScreen::kTitleWithoutIntro;
+  switch (mode) {
+    case script::kPlayNormal: next = StoryScreen::kTitle; break;
+    case script::kPlayGallery: next = StoryScreen::kGallery; break;
+    case script::kPlaySceneList: next = StoryScreen::kSceneList; break;
+    case script::kPlayMusicRoom: next = StoryScreen::kMusicRoom; break;
+    case script::kPlayTreasure: next = StoryScreen::kTreasure; break;
+    case script::kPlayDemo:
+      next = StoryScreen::kTitle;
+      interpreter_.SetPlayMode(script::kPlayNormal);
+      break;
+    default: break;
+  }
+  screens_.OpenScreen(next, nullptr);
+}
+
+void CGameMain::AtExit() {
+  if (story_running_) ShutDownStory();
+}
+
+void CGameMain::Release() {
+  if (tasks_.Contains(this)) tasks_.Unlink(this);
+  interpreter_.ResetScript();
+  story_running_ = false;
+}
+
+// ---- The frame ----
+
+// Whether every character of the current window is displayed, and showing the rest at once: the message
+// display types the page out; without it a page is shown whole.
+bool CGameMain::PageComplete() { return true; }
+
+void CGameMain::CompletePage() {}
+
+void CGameMain::Frame() {
+  if (settings_.Int(CSettingsBlock::kSkipRequest)) {
+    settings_.SetInt(CSettingsBlock::kSkipRequest, 0);
+    TrySetSkip(1);
+  }
+  if (settings_.Int(CSettingsBlock::kAutoRequest)) {
+    settings_.SetInt(CSettingsBlock::kAutoRequest, 0);
+    TrySetAuto(1);
+  }
+  if (title_return_request_ && !screens_.IsYesNoOpen()) {
+    title_return_request_ = 0;
+    if (screens_.YesNoAnswer() == 1) {
+      LeaveGame();
+      return;
+    }
+  }
+  if (Skipping()) {
+    interpreter_.CancelWait();
+    if (interpreter_.KeyWaiting()) interpreter_.ReleaseKeyWait();
+  }
+  if (interpreter_.WaitPending()) return;  // an advance request stays pending
+  if (AutoMode() && interpreter_.KeyWaiting() && PageComplete() && !VoicePlaying()) {
+    int32_t speed = settings_.Int(interpreter_.VoiceAtWait() ? CSettingsBlock::kAutoSpeed
+                                                             : CSettingsBlock::kAutoSpeedCopy);
+    uint32_t delay = static_cast<uint32_t>(13 - speed) * kAutoStepMs;
+    uint32_t now = GetTickCount();
+    if (now - static_cast<uint32_t>(settings_.Int(CSettingsBlock::kAutoTimer)) > delay) {
+      interpreter_.ReleaseKeyWait();
+      settings_.SetInt(CSettingsBlock::kAutoTimer, static_cast<int32_t>(now));
+    }
+  }
+  if (interpreter_.KeyWaiting()) {
+    if (advance_request_) {
+      if (!PageComplete()) {
+        CompletePage();
+      } else {
+        interpreter_.ReleaseKeyWait();
+      }
+    }
+  } else {
+    interpreter_.StepScript();
+    arrow_ = kArrowNone;
+  }
+  advance_request_ = false;
+  if (button_mark_ == 1) button_mark_ = 2;
+}
+
+void CGameMain::Draw() {}
+
+int CGameMain::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
+  bool dialog_open = screens_.IsYesNoOpen();
+  switch (message) {
+    case WM_KEYDOWN:
+      if (!dialog_open) {
+        switch (wparam) {
+          case VK_LEFT: arrow_ = kArrowLeft; break;
+          case VK_RIGHT: arrow_ = kArrowRight; break;
+          case VK_UP: arrow_ = kArrowUp; break;
+          case VK_DOWN: arrow_ = kArrowDown; break;
+          default: break;
+        }
+      }
+      break;
+    case WM_MOUSEMOVE:
+      mouse_moved_ = 1;
+      break;
+    case WM_LBUTTONDOWN:
+      if (!dialog_open) {
+        button_mark_ = 1;
+        StopAutoModes();
+      }
+      break;
+    case WM_RBUTTONUP: {
+      StopAutoModes();
+      if (!dialog_open) {
+        switch (settings_.Int(CSettingsBlock::kRightClickAction)) {
+          case 1: ToggleWindowHiding(); break;
+          case 2: OpenScreen(StoryScreen::kSave); break;
+          case 0: TrySetSkip(1); break;
+          default: break;
+        }
+      }
+      return 1;  // consumed: the base handler does not see the right button
+    }
+    default:
+      break;
+  }
+  return CGameTask::OnMessage(window, message, wparam, lparam);
+}
+
+// ---- Skip, auto, window hiding ----
+
+bool CGameMain::TrySetSkip(int on) {
+  if (on == 1) {
+    if (!IsGameMainRunning() || !screens_.IsButtonGroupVisible(0) || IsChoiceShown()) return false;
+    if (ReadFlagsTracked() && !PageWasRead() && !SkipUnreadSetting()) return false;
+  }
+  settings_.SetInt(CSettingsBlock::kSkipActive, on);
+  screens_.ShowModes(Skipping(), AutoMode());
+  display_.SetFrameRate(on == 1 ? 0 : 30);
+  return true;
+}
+
+bool CGameMain::TrySetAuto(int on) {
+  if (on == 1 && (!IsGameMainRunning() || !screens_.IsButtonGroupVisible(0) || IsChoiceShown())) return false;
+  settings_.SetInt(CSettingsBlock::kAutoActive, on);
+  if (on == 1) settings_.SetInt(CSettingsBlock::kAutoTimer, static_cast<int32_t>(GetTickCount()));
+  screens_.ShowModes(Skipping(), AutoMode());
+  return true;
+}
+
+void CGameMain::StopAutoModes() {
+  if (Skipping()) TrySetSkip(0);
+  if (AutoMode()) TrySetAuto(0);
+}
+
+void CGameMain::OnDeactivated() { StopAutoModes(); }
+
+void CGameMain::SkipHold(int down) {
+  if (HoldToSkipSetting()) {
+    TrySetSkip(down ? 1 : 0);
+  }
+  // With hold-to-skip off a press does nothing; the release toggles (PerformCommand).
+}
+
+void CGameMain::ToggleWindowHiding() {
+  StopAutoModes();
+  if (windows_hidden_) {
+    windows_hidden_ = 0;
+    if (system_icon_ == 1) screens_.ShowButtonGroup(0, true);
+  } else {
+    windows_hidden_ = 1;
+    screens_.ShowButtonGroup(0, false);
+  }
+}
+
+void CGameMain::SetSystemIcon(bool shown) {
+  system_icon_ = shown ? 1 : 0;
+  screens_.ShowSystemButtons(shown);
+}
+
+// ---- Screens ----
+
+bool CGameMain::OpenScreen(StoryScreen screen) {
+  if (!screens_.OpenScreen(screen, this)) return false;
+  Finish();
+  return true;
+}
+
+bool CGameMain::OpenOrAskToLeave(StoryScreen screen) {
+  if (!ScreenMayOpen()) return false;
+  if (PlayMode() == script::kPlayTreasure) {
+    if (screens_.AskYesNo(2)) title_return_request_ = 1;
+    return true;
+  }
+  return OpenScreen(screen);
+}
+
+// ---- Story actions ----
+
+bool CGameMain::PerformCommand(int code) {
+  bool running = IsGameMainRunning();
+  int mode = PlayMode();
+  switch (code) {
+    case kCmdDecide:
+    case kCmdDecide2:
+      if (windows_hidden_) {
+        ToggleWindowHiding();
+      } else {
+        advance_request_ = true;
+      }
+      return true;
+    case kCmdCancel:
+      return true;
+    case kCmdHideWindow:
+      if (running) ToggleWindowHiding();
+      return true;
+    case kCmdFlow:
+      if (running && variables_.GetInt("g_scene_mode") != 1) OpenOrAskToLeave(StoryScreen::kFlowChart);
+      return true;
+    case kCmdMap:
+      if (running && mode == script::kPlayNormal) ReportUnavailable("マップ");
+      return true;
+    case kCmdAuto:
+      if (running) TrySetAuto(AutoMode() ? 0 : 1);
+      return true;
+    case kCmdSkip:
+      if (running) TrySetSkip(Skipping() ? 0 : 1);
+      return true;
+    case kCmdSkipHold:
+      // A release with hold-to-skip off toggles skip mode.
+      if (running) TrySetSkip(Skipping() ? 0 : 1);
+      return true;
+    case kCmdSave:
+    case kCmdLoad:
+      if (running && ScreenMayOpen() && mode == script::kPlayNormal)
+        OpenScreen(code == kCmdSave ? StoryScreen::kSave : StoryScreen::kLoad);
+      return true;
+    case kCmdQuickSave:
+    case kCmdQuickLoad:
+    case kCmdLastChoice:
+      if (running && mode == script::kPlayNormal) ReportUnavailable(code == kCmdQuickSave  ? "クイックセーブ"
+                                                                   : code == kCmdQuickLoad ? "クイックロード"
+                                                                                           : "直前選択肢へ");
+      return true;
+    case kCmdConfig:
+      if (running) OpenOrAskToLeave(StoryScreen::kConfig);
+      return true;
+    case kCmdBacklog:
+    case kCmdBacklogUp:
+      if (running && ScreenMayOpen() && mode != script::kPlayTreasure && mode != script::kPlayMap)
+        OpenScreen(StoryScreen::kBacklog);
+      return true;
+    case kCmdTitle:
+      if (screens_.AskYesNo(mode == script::kPlaySceneList ? 3 : 2)) title_return_request_ = 1;
+      return true;
+    case kCmdReplayVoice:
+      ReportUnavailable("ボイス再生");
+      return true;
+    case kCmdAffection:
+      if (running) OpenOrAskToLeave(StoryScreen::kAffection);
+      return true;
+    default:
+      return false;  // 14, 15, 19, 21 .. 26, 28, 29: not the story's
+  }
+}
+
+// ---- The interpreter's host ----
+
+bool CGameMain::WindowHasText() { return !page_text_.empty(); }
+
+void CGameMain::AppendText(std::string_view text) { page_text_.append(text); }
+
+void CGameMain::SetSpeakerName(std::string_view name) { speaker_.assign(name); }
+
+void CGameMain::ApplyWindowSettings() {}
+
+void CGameMain::RenderPage(bool) {}
+
+void CGameMain::ShowAllText() {}
+
+void CGameMain::ShowChoiceText() {}
+
+void CGameMain::OnKeyWait() {}
+
+bool CGameMain::VoicePlaying() { return false; }
+
+void CGameMain::OnAdvance() {}
+
+void CGameMain::EnterScript(std::string_view, uint32_t) {}
+
+void CGameMain::ScriptLoaded(const script::LoadedScript&) {}
+
+void CGameMain::ShowSceneTitle(std::string_view title, std::string_view date) {
+  screens_.ShowSceneTitle(title, date);
+}
+
+void CGameMain::SceneListSelection(int* page, int* number) { *page = *number = 0; }

@@ -1,0 +1,165 @@
+#pragma once
+// CGameMain, the task that plays the story. It owns the whole story state (the script and interpreter, the
+// scene, the message windows, the sound channels, the transitions and weather), runs the interpreter a
+// little every frame, turns the player's input into story actions and hands the screen over to the other
+// screens (save/load, configuration, backlog, ...) and takes it back when they close.
+//
+// It answers three directions: the task list (frame and draw phases, window messages), the application and
+// the command dispatcher (CStoryLink), and the interpreter (script::StoryHost). What it asks of the screens
+// around it goes through CStoryScreens.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/game_task.h"
+#include "script/interpreter.h"
+#include "script/script_files.h"
+#include "script/story_host.h"
+#include "script/variables.h"
+#include "story/settings_block.h"
+#include "story/story_link.h"
+
+class CDraw;
+class CTaskList;
+
+class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost {
+ public:
+  static constexpr uint32_t kPriority = 0x80000000u;
+  static constexpr const char* kEntryScript = "main.txt";
+  // Shown by the task viewer.
+  static constexpr const char* kDescription = "CGameMain::【ゲームメイン】";
+  static constexpr int kDefaultImageSlots = 10;
+  static constexpr int kDefaultZoomViews = 5;
+
+  // Arrow codes of the input state.
+  enum Arrow : int { kArrowNone = 0, kArrowLeft = 1, kArrowRight = 2, kArrowUp = 3, kArrowDown = 4 };
+
+  struct Services {
+    CTaskList& tasks;
+    CDraw& display;
+    script::VariableTable& variables;
+    script::ScriptFiles& files;
+    CStoryScreens& screens;
+  };
+
+  explicit CGameMain(const Services& services);
+  ~CGameMain() override;
+
+  // ---- Task phases ----
+  void Frame();  // phase 0
+  void Draw();   // phase 1
+  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                platform::LPARAM lparam) override;
+  // The completion callback of every screen and transition the game main task opens.
+  void Resume();
+
+  // ---- CStoryLink ----
+  bool IsGameMainRunning() const override;
+  bool IsWheelEnabled() const override;
+  bool IsChoiceShown() const override;
+  int PlayMode() const override { return interpreter_.PlayMode(); }
+  bool HoldToSkipSetting() const override { return settings_.Int(CSettingsBlock::kHoldToSkip) == 1; }
+  bool IsDemoSectionActive() const override { return interpreter_.Demo().active != 0; }
+  void SkipHold(int down) override;
+  void EndDemoByCommand() override { interpreter_.EndDemoByCommand(); }
+  bool PerformCommand(int code) override;
+  void PrepareAtStartup() override;
+  bool StartGame(std::string_view script) override;
+  void StopAutoModes() override;
+  void OnDeactivated() override;
+  void ReturnToTitle() override { LeaveGame(); }
+  void AtExit() override;
+  void Release() override;
+
+  // ---- Skip, auto, the window ----
+  // Switch skip (auto) mode; switching on is refused (false) under the conditions of the story.
+  bool TrySetSkip(int on);
+  bool TrySetAuto(int on);
+  bool Skipping() const { return settings_.Int(CSettingsBlock::kSkipActive) != 0; }
+  bool AutoMode() const { return settings_.Int(CSettingsBlock::kAutoActive) != 0; }
+  void ToggleWindowHiding();
+  bool WindowsHidden() const { return windows_hidden_; }
+  // Leaves the game: closes the screens over it, releases the story and opens the screen the play mode
+  // returns to.
+  void LeaveGame() override;
+  // Opens a screen over the game; the game main task leaves the task list until the screen calls Resume.
+  bool OpenScreen(StoryScreen screen);
+
+  // ---- Parts for the command families and tests ----
+  script::CInterpreter& Interpreter() { return interpreter_; }
+  const script::CInterpreter& Interpreter() const { return interpreter_; }
+  script::CommandTable& Commands() { return interpreter_.Commands(); }
+  CSettingsBlock& Settings() { return settings_; }
+  CStoryScreens& Screens() { return screens_; }
+  CDraw& Display() { return display_; }
+  bool AdvanceRequested() const { return advance_request_ != 0; }
+  bool SystemIconShown() const { return system_icon_ != 0; }
+  // SystemIcon, WinOn and WinOff: the system buttons shown or hidden.
+  void SetSystemIcon(bool shown);
+  // Commands and actions this build does not have yet: each says so in the engine log once per game main.
+  void ReportUnavailable(std::string_view what);
+
+  // ---- script::StoryHost ----
+  bool WindowHasText() override;
+  void AppendText(std::string_view text) override;
+  void SetSpeakerName(std::string_view name) override;
+  void ApplyWindowSettings() override;
+  void RenderPage(bool read_before) override;
+  void ShowAllText() override;
+  void ShowChoiceText() override;
+  void OnKeyWait() override;
+  bool VoicePlaying() override;
+  void OnAdvance() override;
+  bool SkipMode() override { return Skipping(); }
+  bool EffectSkip() override { return settings_.Int(CSettingsBlock::kEffectSkip) == 1; }
+  void SetSkip(int on) override { TrySetSkip(on); }
+  void SetAuto(int on) override { TrySetAuto(on); }
+  bool ReadFlagsTracked() override { return false; }
+  bool SkipUnreadSetting() override { return settings_.Int(CSettingsBlock::kSkipUnread) == 1; }
+  bool PageWasRead() override { return false; }
+  void MarkPageRead() override {}
+  void EnterScript(std::string_view name, uint32_t position) override;
+  void ScriptLoaded(const script::LoadedScript& script) override;
+  void ShowSceneTitle(std::string_view title, std::string_view date) override;
+  void SceneListSelection(int* page, int* number) override;
+
+ private:
+  void NewStory(std::string_view script);
+  void RegisterCommands();
+  void ShutDownStory();
+  bool PageComplete();
+  void CompletePage();
+  bool ScreenMayOpen() const;
+  bool OpenOrAskToLeave(StoryScreen screen);
+
+  CTaskList& tasks_;
+  CDraw& display_;
+  script::VariableTable& variables_;
+  script::ScriptFiles& files_;
+  CStoryScreens& screens_;
+
+  // ---- Story state (saved with a game) ----
+  script::CInterpreter interpreter_;  // script, read position, call stack, waits, play mode, demo, title
+  int32_t system_icon_ = 0;
+  int32_t windows_hidden_ = 0;
+
+  // ---- Kept in the option file ----
+  CSettingsBlock settings_;
+
+  // ---- Input state ----
+  bool advance_request_ = false;  // set for one frame when the player confirms
+  int button_mark_ = 0;          // 1 a button went down this frame, 2 it is held
+  int mouse_moved_ = 0;
+  int arrow_ = kArrowNone;
+  int title_return_request_ = 0;
+  bool story_running_ = false;  // between StartGame and the end of the game
+
+  // ---- The current page, until the message windows hold it ----
+  std::string page_text_;
+  std::string speaker_;
+
+  std::set<std::string, std::less<>> reported_;
+};

@@ -1,0 +1,253 @@
+#include "story/game_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/receiver.h"
+#include "core/task.h"
+#include "graphics/draw.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "story/command_codes.h"
+
+namespace {
+
+using namespace platform;
+
+// The screens around the story, writing down what the story asked of them.
+class Screens : public CStoryScreens {
+ public:
+  bool OpenScreen(StoryScreen screen, CGameTask*) override {
+    opened.push_back(screen);
+    return accept;
+  }
+  void CloseStoryScreens() override { ++closes; }
+  bool IsYesNoOpen() const override { return yes_no_open; }
+  bool AskYesNo(int kind) override {
+    asked.push_back(kind);
+    yes_no_open = true;
+    return true;
+  }
+  int YesNoAnswer() const override { return answer; }
+  int HitTestAtMouse() const override { return -1; }
+  bool IsButtonGroupVisible(int) const override { return group0; }
+  void ShowButtonGroup(int, bool shown) override { group0 = shown; }
+  void ShowSystemButtons(bool shown) override { bar = shown; }
+  void ShowSceneTitle(std::string_view t, std::string_view d) override {
+    title.assign(t);
+    date.assign(d);
+  }
+  void ShowModes(bool, bool) override {}
+
+  std::vector<StoryScreen> opened;
+  std::vector<int> asked;
+  bool accept = false, yes_no_open = false, group0 = true, bar = false;
+  int answer = 0, closes = 0;
+  std::string title, date;
+};
+
+// A game main task over scripts held in memory, run frame by frame the way the frame loop runs it.
+class GameMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(InitBackend(Backend::Headless));
+    SetClock(&clock);
+    ClearMessageBoxHistory();
+    CGameTask::Bind(&tasks, &receivers);
+    files.Add(script::kDataSlot, "variable.csv", "種類,名前,初期値,最小値,最大値\r\nINT,flag,0,0,9\r\n");
+  }
+  void TearDown() override {
+    game.reset();
+    CGameTask::Bind(nullptr, nullptr);
+    SetClock(nullptr);
+    ShutdownBackend();
+  }
+  CGameMain& Game() {
+    if (!game) game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+    return *game;
+  }
+  void Script(std::string_view text) { files.Add(script::kScriptSlot, "main.txt", text); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      tasks.BeginFrame();
+      tasks.RunAll(0);
+      tasks.RunAll(1);
+      tasks.EndFrame();
+      clock.Advance(33);
+    }
+  }
+  bool Running() { return Game().IsGameMainRunning(); }
+  void Advance() { Game().PerformCommand(kCmdDecide); }
+
+  ManualClock clock{0, false};
+  CTaskList tasks;
+  CReceiverList receivers;
+  CDraw display;
+  script::VariableTable variables;
+  script::MemoryFiles files;
+  Screens screens;
+  std::unique_ptr<CGameMain> game;
+};
+
+TEST_F(GameMainTest, PlaysMainTxtPageByPageOnAdvance) {
+  Script("<SceneSet 朝>一頁目<KW>二頁目<KW><Mov flag,3>三頁目<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  EXPECT_TRUE(Running());
+  EXPECT_EQ(Game().Name(), "CGameMain");
+  Frames(1);
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  EXPECT_EQ(screens.title, "朝");
+  Frames(5);  // no input: the page stays
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  EXPECT_TRUE(Game().WindowHasText());
+  uint32_t first_wait = Game().Interpreter().ReadPosition();
+  Advance();
+  Frames(1);  // the advance releases the key wait
+  EXPECT_FALSE(Game().Interpreter().KeyWaiting());
+  Frames(1);  // and the script steps on to the next page
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  EXPECT_GT(Game().Interpreter().ReadPosition(), first_wait);
+  EXPECT_EQ(variables.GetInt("flag"), 0);
+  Advance();
+  Frames(2);
+  EXPECT_EQ(variables.GetInt("flag"), 3);
+}
+
+TEST_F(GameMainTest, AMissingEntryScriptIsAClearMessageAndNoGame) {
+  EXPECT_FALSE(Game().StartGame(""));
+  EXPECT_FALSE(Running());
+  ASSERT_EQ(MessageBoxHistory().size(), 1u);
+  EXPECT_EQ(MessageBoxHistory()[0].text, "main.txt がありません。");
+  EXPECT_EQ(MessageBoxHistory()[0].caption, "ERROR");
+}
+
+TEST_F(GameMainTest, AScriptThatNeverWaitsStillGivesTheFrameBack) {
+  Script("[top]\r\n<Inc flag><Jump top>\r\n");
+  ASSERT_TRUE(Game().StartGame("main.txt"));
+  Game().Interpreter().SetSegmentsPerStep(1000);
+  Frames(3);  // returns: each frame runs a bounded number of segments
+  EXPECT_TRUE(Running());
+}
+
+TEST_F(GameMainTest, UnknownAndNotYetBuiltCommandsAreLoggedOnceAndTheScriptRunsOn) {
+  Script("<Bogus 1><SltRun><SltRun><TarotDel><Mov flag,2><KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  std::vector<std::string> logged;
+  Frames(1);
+  EXPECT_EQ(variables.GetInt("flag"), 2);
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  EXPECT_NE(EngineLog().GetLatest().find("<TarotDel> is not available"), std::string::npos);
+  // Every command is either performed or filled with the log-once handler: none does nothing in silence.
+  for (auto name : script::CommandTable::Names()) EXPECT_TRUE(Game().Commands().IsRegistered(name)) << name;
+  EXPECT_TRUE(Game().Commands().Performs(Game().Commands().IndexOf("KW")));
+  EXPECT_FALSE(Game().Commands().Performs(Game().Commands().IndexOf("SltRun")));
+}
+
+TEST_F(GameMainTest, RightClickHidesTheWindowAndTheNextClickOnlyShowsIt) {
+  Script("一頁目<KW>二頁目<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Game().SetSystemIcon(true);
+  Frames(1);
+  Game().OnMessage(nullptr, WM_RBUTTONUP, 0, 0);
+  EXPECT_TRUE(Game().WindowsHidden());
+  EXPECT_FALSE(screens.group0);
+  Advance();
+  EXPECT_FALSE(Game().WindowsHidden());
+  EXPECT_TRUE(screens.group0);
+  Frames(2);
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());  // still the first page: that click did not advance
+  EXPECT_LT(Game().Interpreter().ReadPosition(), 20u);
+}
+
+TEST_F(GameMainTest, ALeftButtonDuringSkipStopsSkippingWithoutAdvancing) {
+  Script("一<KW>二<KW>三<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  ASSERT_TRUE(Game().TrySetSkip(1));
+  Game().OnMessage(nullptr, WM_LBUTTONDOWN, 0, 0);
+  EXPECT_FALSE(Game().Skipping());
+  EXPECT_FALSE(Game().AdvanceRequested());
+}
+
+TEST_F(GameMainTest, SkipAndAutoAreRefusedWithoutTheButtonBarOrTheTask) {
+  Script("一<KW>\r\n");
+  EXPECT_FALSE(Game().TrySetSkip(1));  // not running
+  ASSERT_TRUE(Game().StartGame(""));
+  screens.group0 = false;
+  EXPECT_FALSE(Game().TrySetSkip(1));
+  EXPECT_FALSE(Game().TrySetAuto(1));
+  screens.group0 = true;
+  EXPECT_TRUE(Game().TrySetAuto(1));
+  EXPECT_TRUE(Game().AutoMode());
+}
+
+TEST_F(GameMainTest, AutoModeAdvancesAfterItsDelay) {
+  Script("一<KW>二<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  ASSERT_TRUE(Game().TrySetAuto(1));
+  uint32_t first = Game().Interpreter().ReadPosition();
+  Frames(40);  // (13 - 10) x 500 ms = 1.5 s at 33 ms a frame
+  EXPECT_EQ(Game().Interpreter().ReadPosition(), first);
+  Frames(20);
+  EXPECT_GT(Game().Interpreter().ReadPosition(), first);
+}
+
+TEST_F(GameMainTest, ScreensTakeTheTaskOutAndResumeBringsItBack) {
+  Script("一<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  Game().PerformCommand(kCmdSave);  // not available: the story keeps the screen
+  EXPECT_TRUE(Running());
+  screens.accept = true;
+  Game().PerformCommand(kCmdLoad);
+  Frames(1);
+  EXPECT_FALSE(Running());
+  Game().Resume();
+  EXPECT_TRUE(Running());
+  EXPECT_EQ(screens.opened, (std::vector<StoryScreen>{StoryScreen::kSave, StoryScreen::kLoad}));
+}
+
+TEST_F(GameMainTest, TitleReturnLeavesTheGameForTheScreenOfThePlayMode) {
+  Script("一<KW><TitleReturn>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  Advance();
+  Frames(3);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(screens.closes, 1);
+  ASSERT_FALSE(screens.opened.empty());
+  EXPECT_EQ(screens.opened.back(), StoryScreen::kTitle);
+}
+
+TEST_F(GameMainTest, TheTitleCommandAsksAndAYesLeavesTheGame) {
+  Script("一<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  Game().PerformCommand(kCmdTitle);
+  EXPECT_EQ(screens.asked, (std::vector<int>{2}));
+  Frames(2);  // the dialog is open: the game waits
+  EXPECT_TRUE(Running());
+  screens.yes_no_open = false;
+  screens.answer = 1;
+  Frames(1);
+  EXPECT_FALSE(Running());
+}
+
+TEST_F(GameMainTest, SystemIconShowsAndHidesTheButtonsAndStopsTheFrame) {
+  Script("<SystemIcon ON><Mov flag,1><SystemIcon OFF><Mov flag,2><KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  EXPECT_TRUE(screens.bar);
+  EXPECT_EQ(variables.GetInt("flag"), 0);
+  Frames(1);
+  EXPECT_FALSE(screens.bar);
+  EXPECT_EQ(variables.GetInt("flag"), 1);
+}
+
+}  // namespace
