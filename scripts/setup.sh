@@ -17,7 +17,7 @@ PACKAGES=(
   # benchmark reference for compositing
   libpixman-1-dev
   # fonts the text renderer maps the game's face names onto
-  fonts-ipafont-gothic fonts-vlgothic
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
   # real-window smoke test
   xvfb xauth x11-apps x11-utils xdotool imagemagick
 )
