@@ -61,7 +61,7 @@ CGameApp::CGameApp()
       script_files_(std::make_unique<CGameScriptFiles>(*files_)),
       screens_(std::make_unique<CGameScreens>(&quit_dialog_)),
       game_main_(std::make_unique<CGameMain>(
-          CGameMain::Services{tasks_, draw_, variables_, *script_files_, *screens_})),
+          CGameMain::Services{tasks_, draw_, variables_, *script_files_, *screens_, files_.get(), error_log_.get()})),
       story_(game_main_.get()),
       commands_(std::make_unique<CApplicationCommands>(this, &viewers_)),
       dispatcher_(story_, screens_.get()) {

@@ -1,5 +1,6 @@
 #include "story/game_main.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "core/log.h"
@@ -9,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "story/command_codes.h"
+#include "story/commands/image_commands.h"
 #include "story/commands/system_commands.h"
 
 using namespace platform;
@@ -18,6 +20,15 @@ namespace {
 constexpr const char* kTaskName = "CGameMain";
 constexpr uint32_t kAutoStepMs = 500;
 
+presentation::SceneServices SceneServicesOf(CPictureLoader* pictures, CPreloadList* preloaded, CGameFiles* files) {
+  presentation::SceneServices services;
+  services.files = files;
+  services.pictures = pictures;
+  services.preloaded = preloaded;
+  services.random = [] { return std::rand() & 0x7FFF; };
+  return services;
+}
+
 }  // namespace
 
 CGameMain::CGameMain(const Services& services)
@@ -26,7 +37,9 @@ CGameMain::CGameMain(const Services& services)
       variables_(services.variables),
       files_(services.files),
       screens_(services.screens),
-      interpreter_(services.variables, services.files, *this) {
+      interpreter_(services.variables, services.files, *this),
+      pictures_(services.game_files, services.error_log),
+      scene_(SceneServicesOf(services.game_files ? &pictures_ : nullptr, &preloaded_, services.game_files)) {
   SetName(kTaskName);
   SetHandler(0, &CGameMain::Frame);
   SetHandler(1, &CGameMain::Draw);
@@ -45,6 +58,7 @@ void CGameMain::ReportUnavailable(std::string_view what) {
 void CGameMain::RegisterCommands() {
   script::CommandTable& table = interpreter_.Commands();
   RegisterSystemCommands(table, *this);
+  story::RegisterImageCommands(table, scene_, interpreter_, [this] { return Skipping() || EffectSkip(); });
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -67,6 +81,10 @@ bool CGameMain::ScreenMayOpen() const {
 void CGameMain::PrepareAtStartup() {
   settings_.SetDefaults();
   variables_.LoadVariables(files_);
+  if (scene_.Services().files) {
+    scene_.LoadAliasTable();
+    preloaded_.Load(scene_.Services().files, &pictures_);
+  }
   if (settings_.Int(CSettingsBlock::kWindowed) == 1) {
     if (display_.IsFullscreen()) display_.SetFullscreen(0);
   } else if (settings_.Int(CSettingsBlock::kFullscreenVariant) == 1) {
@@ -79,6 +97,10 @@ void CGameMain::PrepareAtStartup() {
 void CGameMain::NewStory(std::string_view script) {
   windows_hidden_ = 0;
   page_text_.clear();
+  scene_.Create(kDefaultImageSlots);
+  scene_.Zoom().Create(kDefaultZoomViews);
+  scene_.SetLetterbox(false, true);
+  scene_.SetAnimating(false);
   interpreter_.ResetScript();
   interpreter_.LoadScript(script);
 }
@@ -117,6 +139,8 @@ void CGameMain::ShutDownStory() {
   interpreter_.SetMovieRunning(false);
   interpreter_.ResetScript();
   page_text_.clear();
+  scene_.Release();
+  scene_.Zoom().Release();
   story_running_ = false;
   if (tasks_.Contains(this)) Finish();
 }
@@ -207,7 +231,12 @@ void CGameMain::Frame() {
   if (button_mark_ == 1) button_mark_ = 2;
 }
 
-void CGameMain::Draw() {}
+void CGameMain::Draw() {
+  CDirectDrawSurface& target = display_.Secondary();
+  scene_.ComposeFrame(&target);
+  // The eye animations and zoom views lie over the scene and under the message windows.
+  scene_.DrawOverlays(&target);
+}
 
 int CGameMain::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
   bool dialog_open = screens_.IsYesNoOpen();

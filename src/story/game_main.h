@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "core/game_task.h"
+#include "graphics/picture_loader.h"
+#include "presentation/scene.h"
 #include "script/interpreter.h"
 #include "script/script_files.h"
 #include "script/story_host.h"
@@ -43,6 +45,10 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
     script::VariableTable& variables;
     script::ScriptFiles& files;
     CStoryScreens& screens;
+    // The file lookup and error log the scene's pictures and lists are read through (none in tests that
+    // need no pictures).
+    CGameFiles* game_files = nullptr;
+    CGameErrorLog* error_log = nullptr;
   };
 
   explicit CGameMain(const Services& services);
@@ -93,6 +99,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   const script::CInterpreter& Interpreter() const { return interpreter_; }
   script::CommandTable& Commands() { return interpreter_.Commands(); }
   CSettingsBlock& Settings() { return settings_; }
+  presentation::CScene& Scene() { return scene_; }
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
   bool AdvanceRequested() const { return advance_request_ != 0; }
@@ -143,6 +150,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
 
   // ---- Story state (saved with a game) ----
   script::CInterpreter interpreter_;  // script, read position, call stack, waits, play mode, demo, title
+  CPictureLoader pictures_;
+  CPreloadList preloaded_;
+  presentation::CScene scene_;  // image objects, zoom views, letterbox, the cached composite
   int32_t system_icon_ = 0;
   int32_t windows_hidden_ = 0;
 

@@ -33,7 +33,7 @@ class ImageCommands : public scenetest::SceneFixture {
   platform::ManualClock clock_;
   script::VariableTable variables_;
   script::MemoryFiles script_files_;
-  script::StoryHost host_;
+  script::NeutralStoryHost host_;
   script::CInterpreter interpreter_{variables_, script_files_, host_};
   bool skip_ = false;
 };
