@@ -250,7 +250,12 @@ int CGameApp::GameInit() {
 
   CFileBuffer key_map;
   if (files_->LoadUnscrambled("system2.lib", kSlotSystem, &key_map)) {
-    key_map_->LoadKeyMap(reinterpret_cast<const char*>(key_map.data), key_map.size);
+    std::string problems;
+    if (!key_map_->LoadKeyMap(reinterpret_cast<const char*>(key_map.data), key_map.size, &problems))
+      error_log_->Log("[×]キーマップに正しくない行があります", "system2.lib " + problems.substr(0, 1000), 1);
+  } else if (files_->FileExists("system2.lib", kSlotSystem)) {
+    // There, but its stored bytes cannot be read: a damaged archive.
+    MessageBox(window_.Handle(), "system2.lib が壊れています。", "ERROR", MB_OK);
   } else {
     MessageBox(window_.Handle(), "system2.lib がありません。", "ERROR", MB_OK);
   }

@@ -19,7 +19,9 @@ int CheckSingleInstance(platform::InstanceLock* lock) {
                          kRefusalCaption, platform::MB_OK | platform::MB_ICONERROR);
     return 0;
   }
-  if (platform::InstanceLock::IsHeldElsewhere(kAppLockName) || !lock->Acquire(kAppLockName)) {
+  // Taking the game's lock is the test: a probe before it would only widen the window in which two starts
+  // see each other.
+  if (!lock->Acquire(kAppLockName)) {
     platform::MessageBox(nullptr, "既にゲームが起動されています。", kRefusalCaption,
                          platform::MB_OK | platform::MB_ICONERROR);
     return 0;
@@ -34,7 +36,9 @@ CStartupSettings::CStartupSettings()
 
 void CStartupSettings::ShowSettingsNextTime() {
   std::vector<uint8_t> record;
-  if (!platform::ReadWholeFile(record_path_, &record) || record.size() < kRecordSize) return;
+  if (!platform::ReadWholeFile(record_path_, &record, nullptr, platform::kMaxTextFileSize) ||
+      record.size() < kRecordSize)
+    return;
   record.resize(kRecordSize);
   for (size_t i = 0; i < 4; ++i) record[kDoNotShowOffset + i] = 0;
   platform::WriteFileAtomically(record_path_, record.data(), record.size());

@@ -65,6 +65,12 @@ bool IsRegularFile(std::string_view sjis_path) {
   return ::stat(DiskPath(sjis_path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsSameFile(std::string_view sjis_a, std::string_view sjis_b) {
+  struct stat a, b;
+  return ::stat(DiskPath(sjis_a).c_str(), &a) == 0 && ::stat(DiskPath(sjis_b).c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool MakeDirectory(std::string_view sjis_path) {
   std::string disk = DiskPath(sjis_path);
   while (disk.size() > 1 && disk.back() == '/') disk.pop_back();

@@ -35,6 +35,9 @@ bool GetFileStatus(std::string_view sjis_path, FileStatus* status);
 // True if the path names a regular file (symbolic links to one included).
 bool IsRegularFile(std::string_view sjis_path);
 
+// True if both paths name the same existing file (the same device and inode, through links too).
+bool IsSameFile(std::string_view sjis_a, std::string_view sjis_b);
+
 // Creates a folder (not its parents); true if it exists afterwards.
 bool MakeDirectory(std::string_view sjis_path);
 

@@ -53,8 +53,9 @@ void InstanceLock::Release() {
 bool InstanceLock::IsHeldElsewhere(std::string_view name) {
   int fd = OpenLockFile(name);
   if (fd < 0) return false;
-  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);  // closing drops a lock this probe may have taken
+  // Shared: it fails only against an exclusive holder, and never makes another probe fail.
+  bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+  ::close(fd);  // closing drops the lock this probe took
   return held;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Named locks that live as long as the process holding them, standing in for named mutexes: a lock is an
 // exclusive flock on a file named after it under $XDG_RUNTIME_DIR (or /tmp when that is unset). The
-// operating system drops the lock when the process ends, however it ends.
+// operating system drops the lock when the process ends, however it ends. A probe takes the lock shared
+// for a moment, so probes never see one another: only a holder is seen.
 
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ class InstanceLock {
   void Release();
   bool IsHeld() const { return fd_ >= 0; }
 
-  // True if some process (this one included, through another InstanceLock) holds the named lock.
+  // True if some process (this one included, through another InstanceLock) holds the named lock. Two
+  // probes at the same time both see it free.
   static bool IsHeldElsewhere(std::string_view name);
   // The lock file of a name.
   static std::string PathOf(std::string_view name);

@@ -19,7 +19,7 @@ bool IsOpenableUrl(std::string_view url);
 bool OpenUrl(std::string_view url);
 
 // The real start of the opener on any backend (OpenUrl without the headless record): false when the address
-// is refused, no xdg-open is found on PATH or it cannot be started.
+// is refused, no xdg-open is found in an absolute folder of PATH, or it cannot be started (exec fails).
 bool StartOpener(std::string_view url);
 
 // Headless backend: the addresses that were opened.

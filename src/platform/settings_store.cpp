@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "platform/sjis.h"
 
 namespace platform {
@@ -99,16 +100,11 @@ bool SettingsStore::Open(std::string_view key) { return OpenFile(PathOfKey(key))
 
 bool SettingsStore::OpenFile(const std::string& utf8_path) {
   values_.clear();
-  std::FILE* f = std::fopen(utf8_path.c_str(), "rb");
-  if (!f) return false;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (ok) values_ = ParseIni(text);
-  return ok;
+  // A settings file is small: a FIFO, a device or a huge file under its name is no settings file.
+  std::vector<uint8_t> text;
+  if (!ReadWholeDiskFile(utf8_path, &text, &error_, kMaxTextFileSize)) return false;
+  values_ = ParseIni(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  return true;
 }
 
 bool SettingsStore::GetString(std::string_view name, std::string* value) const {

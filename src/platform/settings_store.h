@@ -40,9 +40,11 @@ class SettingsStore {
   // The file of a key (UTF-8 disk path). A leading "Software\" is dropped; "\" and "/" separate folders.
   static std::string PathOfKey(std::string_view key);
 
-  // Reads the key's file; false (and no values) when it does not exist or cannot be read.
+  // Reads the key's file; false (and no values) when it does not exist, cannot be read, is no regular
+  // file or is larger than kMaxTextFileSize (the reason is then Error()).
   bool Open(std::string_view key);
   bool OpenFile(const std::string& utf8_path);
+  const std::string& Error() const { return error_; }
 
   // False when the value is missing.
   bool GetString(std::string_view name, std::string* value) const;
@@ -51,6 +53,7 @@ class SettingsStore {
 
  private:
   std::vector<IniValue> values_;
+  std::string error_;
 };
 
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include "resources/archive.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -25,11 +23,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-uint64_t SizeOf(std::FILE* f) {
-  struct stat st;
-  return ::fstat(::fileno(f), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
 bool ReadExactly(std::FILE* f, void* out, size_t size) { return std::fread(out, 1, size, f) == size; }
 
 }  // namespace
@@ -37,6 +30,18 @@ bool ReadExactly(std::FILE* f, void* out, size_t size) { return std::fread(out, 
 std::string NormaliseArchiveName(std::string_view name) {
   name = name.substr(0, name.find('\0'));
   return SjisLowerAscii(name.substr(0, SjisPrefixLength(name, kArchiveNameSize - 1)));
+}
+
+bool ArchiveNameHasControlByte(std::string_view name) {
+  const char* end = name.data() + name.size();
+  for (const char* p = name.data(); p < end;) {
+    size_t n = SjisCharLength(p, end);
+    if (n == 0) break;
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (n == 1 && (c < 0x20 || c == 0x7F)) return true;
+    p += n;
+  }
+  return false;
 }
 
 void UnscrambleArchiveIndex(uint8_t* index, size_t size, std::string_view key) {
@@ -67,6 +72,7 @@ void CArchive::SetKey(std::string_view key) {
 void CArchive::Clear() {
   opened_ = 0;
   compressed_ = 0;
+  file_size_ = 0;
   entries_.clear();
   index_.clear();
   image_.clear();
@@ -80,6 +86,10 @@ bool CArchive::BuildIndex(const uint8_t* data, size_t size, uint64_t file_size, 
     return false;
   }
   uint32_t count = ReadU32(data);
+  if (count > kMaxEntries) {
+    *error = "the index claims " + std::to_string(count) + " entries, more than " + std::to_string(kMaxEntries);
+    return false;
+  }
   uint64_t index_end = kArchiveHeaderSize + uint64_t{count} * kArchiveEntrySize;
   if (index_end > file_size || index_end > size) {
     *error = "the index of " + std::to_string(count) + " entries does not fit the file of " +
@@ -87,6 +97,7 @@ bool CArchive::BuildIndex(const uint8_t* data, size_t size, uint64_t file_size, 
     return false;
   }
   compressed_ = ReadU32(data + 4);
+  file_size_ = file_size;
   std::vector<uint8_t> index(data + kArchiveHeaderSize, data + index_end);
   UnscrambleArchiveIndex(index.data(), index.size(), key_);
   entries_.reserve(count);
@@ -108,12 +119,13 @@ bool CArchive::BuildIndex(const uint8_t* data, size_t size, uint64_t file_size, 
 }
 
 CArchive::LoadResult CArchive::LoadFile(std::string_view path, std::string* error) {
-  File f(platform::OpenFile(path, "rb"));
+  std::string why;
+  File f(platform::OpenFile(path, "rb", &why));
   if (!f) {
-    *error = "cannot open " + platform::DiskPath(path);
+    *error = "cannot open " + platform::DiskPath(path) + ": " + why;
     return LoadResult::kUnopenable;
   }
-  uint64_t file_size = SizeOf(f.get());
+  uint64_t file_size = platform::OpenFileSize(f.get());
   std::vector<uint8_t> head(kArchiveHeaderSize);
   if (!ReadExactly(f.get(), head.data(), head.size())) {
     Clear();
@@ -121,7 +133,7 @@ CArchive::LoadResult CArchive::LoadFile(std::string_view path, std::string* erro
     return LoadResult::kDamaged;
   }
   uint64_t index_end = kArchiveHeaderSize + uint64_t{ReadU32(head.data())} * kArchiveEntrySize;
-  if (index_end <= file_size) {
+  if (index_end <= file_size && ReadU32(head.data()) <= kMaxEntries) {
     head.resize(index_end);
     if (!ReadExactly(f.get(), head.data() + kArchiveHeaderSize, head.size() - kArchiveHeaderSize)) {
       Clear();
@@ -173,26 +185,59 @@ const CArchive::Entry* CArchive::Find(std::string_view name) const {
 
 int CArchive::GetSize(std::string_view name, uint32_t* size) const {
   const Entry* entry = Find(name);
-  *size = entry ? entry->unpacked_size : 0;
-  return entry ? 1 : 0;
+  *size = 0;
+  if (!entry) return 0;
+  std::string why;
+  if (!CheckEntry(*entry, &why)) {
+    EngineLog().Printf("CArchive::GetSize %s: %s: %s", path_.c_str(), entry->name.c_str(), why.c_str());
+    return 0;
+  }
+  *size = entry->unpacked_size;
+  return 1;
+}
+
+bool CArchive::CheckEntry(const Entry& entry, std::string* why) const {
+  const uint64_t stored = entry.stored_size;
+  const uint64_t can_give = compressed_ ? stored * kLzssMaxExpansion : stored;
+  if (entry.offset + stored > file_size_) {
+    *why = "its " + std::to_string(stored) + " stored bytes at " + std::to_string(entry.offset) +
+           " run past the end of the archive (" + std::to_string(file_size_) + " bytes)";
+  } else if (entry.unpacked_size > can_give) {
+    *why = "its unpacked size " + std::to_string(entry.unpacked_size) + " is more than its " +
+           std::to_string(stored) + " stored bytes can give";
+  } else if (entry.unpacked_size > kMaxEntrySize) {
+    *why = "its unpacked size " + std::to_string(entry.unpacked_size) + " is over the limit of " +
+           std::to_string(kMaxEntrySize) + " bytes";
+  } else {
+    return true;
+  }
+  return false;
 }
 
 int CArchive::ReadEntry(const Entry& entry, void* destination) const {
   uint8_t* out = static_cast<uint8_t*>(destination);
+  std::string why;
+  if (!CheckEntry(entry, &why)) {
+    if (out) std::memset(out, 0, entry.unpacked_size);
+    return 0;
+  }
   // The stored bytes must all lie in the file. A stored entry gives never more than its unpacked size;
   // fewer stored bytes leave it incomplete.
   const size_t needed = compressed_ ? entry.stored_size : std::min(entry.stored_size, entry.unpacked_size);
   auto unpack = [&](const uint8_t* stored) {
     if (compressed_) return LzssDecode(stored, needed, out, entry.unpacked_size) == entry.unpacked_size;
-    if (stored != out) std::memcpy(out, stored, needed);
+    if (stored != out && needed > 0) std::memcpy(out, stored, needed);
     return needed == entry.unpacked_size;
   };
   bool ok = false;
-  if (in_memory_) {
+  if (entry.unpacked_size == 0) {
+    ok = true;  // nothing to produce (and the destination may be null)
+  } else if (in_memory_) {
     ok = uint64_t{entry.offset} + entry.stored_size <= image_.size() && unpack(image_.data() + entry.offset);
   } else if (File f(platform::OpenFile(path_, "rb")); !f) {
     ShowMissing(path_);
-  } else if (uint64_t{entry.offset} + entry.stored_size <= SizeOf(f.get()) && std::fseek(f.get(), entry.offset, SEEK_SET) == 0) {
+  } else if (uint64_t{entry.offset} + entry.stored_size <= platform::OpenFileSize(f.get()) &&
+             std::fseek(f.get(), entry.offset, SEEK_SET) == 0) {
     std::unique_ptr<uint8_t[]> temporary;
     uint8_t* stored = out;
     if (compressed_) {
@@ -201,7 +246,7 @@ int CArchive::ReadEntry(const Entry& entry, void* destination) const {
     }
     ok = stored && ReadExactly(f.get(), stored, needed) && unpack(stored);
   }
-  if (!ok) std::memset(out, 0, entry.unpacked_size);
+  if (!ok && out) std::memset(out, 0, entry.unpacked_size);
   return ok ? 1 : 0;
 }
 

@@ -8,13 +8,18 @@
 //
 // The reader keeps the index in memory, ordered by normalised name, and reopens the file for every read,
 // so no handle stays open between reads. Everything read from the file is checked against the file's
-// size: a damaged index is refused, and an entry whose bytes are not all there is a failed read.
+// size: a damaged index is refused, and an entry whose bytes are not all there is a failed read. An
+// entry's unpacked size is believed only as far as its stored bytes can produce it (LZSS makes at most
+// 9 bytes of one stored byte, an uncompressed entry exactly its stored bytes) and up to kMaxEntrySize, so
+// a damaged index never makes a caller allocate more than the file can fill.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
 
 inline constexpr size_t kArchiveHeaderSize = 8;
 inline constexpr size_t kArchiveEntrySize = 44;
@@ -24,6 +29,10 @@ inline constexpr size_t kArchiveNameSize = 32;
 // at the 31st byte (the 32nd is always the terminator) and at a lead byte that has no trail byte.
 std::string NormaliseArchiveName(std::string_view name);
 
+// True when a one-byte character of the name is a control byte (0x01..0x1F, 0x7F): such names make
+// files that terminals and shells show wrongly.
+bool ArchiveNameHasControlByte(std::string_view name);
+
 // The index scrambling: Unscramble adds the key's bytes in a cycle that runs on across entry boundaries
 // (the key restarts only at the first index byte); Scramble subtracts them. An empty key changes nothing.
 void UnscrambleArchiveIndex(uint8_t* index, size_t size, std::string_view key);
@@ -32,6 +41,13 @@ void ScrambleArchiveIndex(uint8_t* index, size_t size, std::string_view key);
 class CArchive {
  public:
   static constexpr size_t kMaxKey = 255;
+  // The largest unpacked entry read.
+  static constexpr uint32_t kMaxEntrySize = static_cast<uint32_t>(platform::kMaxFileSize);
+  // Unpacked bytes one stored byte can give at most: a flag byte and 8 two-byte references give 8 x 18
+  // bytes from 17 stored bytes.
+  static constexpr uint32_t kLzssMaxExpansion = 9;
+  // The most entries an index may have (a game has a few thousand).
+  static constexpr uint32_t kMaxEntries = 1u << 20;
 
   struct Entry {
     std::string name;  // as stored (Shift-JIS)
@@ -54,11 +70,15 @@ class CArchive {
 
   // The entry of a name (normalised first), or null; an entry with stored size 0 counts as absent.
   const Entry* Find(std::string_view name) const;
-  // 1 and the unpacked size, or 0 and size 0.
+  // 1 and the unpacked size, or 0 and size 0 (also, with an engine log line, for an entry whose sizes
+  // cannot be believed: see CheckEntry).
   int GetSize(std::string_view name, uint32_t* size) const;
+  // True when the entry's stored bytes lie in the file as it was opened and can produce its unpacked
+  // size, which is at most kMaxEntrySize; else false with the reason (UTF-8).
+  bool CheckEntry(const Entry& entry, std::string* why) const;
   // Reads an entry whole into `destination`, which holds its unpacked size: 1, or 0 when the name is not
   // found, the file cannot be opened again (message box as in Open), or the stored bytes are not all there
-  // (the part of the destination not produced is then zero).
+  // (the part of the destination not produced is then zero). An entry that fails CheckEntry is not read.
   int Read(std::string_view name, void* destination) const;
   int ReadEntry(const Entry& entry, void* destination) const;
   // 1 if Find succeeds and the archive can still be opened.
@@ -84,6 +104,7 @@ class CArchive {
   std::string path_;
   std::string key_;
   uint32_t compressed_ = 0;
+  uint64_t file_size_ = 0;
   int opened_ = 0;
   std::vector<Entry> entries_;
   std::map<std::string, uint32_t> index_;

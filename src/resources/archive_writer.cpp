@@ -35,6 +35,10 @@ bool CArchiveWriter::Add(std::string name, std::vector<uint8_t> data, std::strin
     }
     p += n;
   }
+  if (ArchiveNameHasControlByte(name)) {
+    *error = shown + ": the name holds a control byte";
+    return false;
+  }
   if (name == "." || name == "..") {
     *error = shown + ": not a bare file name";
     return false;

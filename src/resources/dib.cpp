@@ -30,11 +30,14 @@ void PutU32(uint8_t* p, uint32_t v) {
   PutU16(p + 2, v >> 16);
 }
 
-// Sizes whose 32-bit picture (width x height x 4) stays below 2^31.
+// Sizes within the picture limits of CDIB.
 bool AcceptableSize(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= CDIB::kMaxSide && height <= CDIB::kMaxSide &&
-         width * height * 4 < (int64_t{1} << 31);
+         width * height <= CDIB::kMaxPixels;
 }
+
+// deflate gives at most 1032 bytes of one compressed byte (258-byte copies at about two bits each).
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 int StrideFor(int width, int bits_per_pixel) {
   return static_cast<int>(((static_cast<int64_t>(width) * bits_per_pixel + 31) / 32) * 4);
@@ -79,7 +82,14 @@ struct PngImage {
 int DecodePngRows(PngImage* img, PngSource* src) {
   if (setjmp(png_jmpbuf(img->png))) return CDIB::kNotPng;
   png_set_read_fn(img->png, src, PngRead);
+  // Limits for game pictures: sides and pixels as CDIB takes them, no ancillary chunk (text, sCAL, pCAL,
+  // sPLT, iCCP ...) larger than kMaxPngChunk, decompressed or not, and few of them.
   png_set_user_limits(img->png, CDIB::kMaxSide, CDIB::kMaxSide);
+  png_set_chunk_malloc_max(img->png, CDIB::kMaxPngChunk);
+  png_set_chunk_cache_max(img->png, CDIB::kMaxPngChunks);
+  // The game reads none of the text and calibration chunks: they are passed over unread.
+  static constexpr png_byte kIgnored[] = "tEXt\0zTXt\0iTXt\0sCAL\0pCAL\0sPLT\0hIST\0tIME\0eXIf\0";
+  png_set_keep_unknown_chunks(img->png, PNG_HANDLE_CHUNK_NEVER, kIgnored, static_cast<int>(sizeof kIgnored / 5));
   png_read_info(img->png, img->info);
 
   int bit_depth = 0;
@@ -87,6 +97,10 @@ int DecodePngRows(PngImage* img, PngSource* src) {
   png_get_IHDR(img->png, img->info, &img->width, &img->height, &bit_depth, &colour_type, nullptr, nullptr,
                nullptr);
   if (!AcceptableSize(img->width, img->height)) return CDIB::kNotPng;
+  // Before any pixel memory: the compressed data of the file must be able to hold the picture's bytes.
+  const uint64_t raw_bytes = (uint64_t{img->width} * png_get_channels(img->png, img->info) * bit_depth + 7) / 8 *
+                             img->height;
+  if (raw_bytes > uint64_t{src->size} * kDeflateMaxRatio) return CDIB::kNotPng;
 
   const bool trns = png_get_valid(img->png, img->info, PNG_INFO_tRNS) != 0;
   if (trns) png_set_expand(img->png);

@@ -37,8 +37,14 @@ class CDIB : public CMessageReceiver {
   static constexpr int kPngReadStruct = 6;
   static constexpr int kPngInfoStruct = 7;
 
-  // Largest image side accepted from a file; width x height x 4 must also stay below 2^31.
+  // Pictures accepted from a file: at most kMaxSide pixels on a side and kMaxPixels in all (8192 x 8192;
+  // the decoded picture then takes at most 512 MiB with its alpha plane). A PNG must also hold enough
+  // compressed bytes for its pixels before any pixel memory is taken, and its ancillary chunks are
+  // limited to kMaxPngChunk bytes each and kMaxPngChunks in all.
   static constexpr int kMaxSide = 32767;
+  static constexpr int64_t kMaxPixels = int64_t{1} << 26;
+  static constexpr size_t kMaxPngChunk = size_t{1} << 20;
+  static constexpr uint32_t kMaxPngChunks = 128;
   static constexpr size_t kMaxNameLength = 255;
 
   CDIB();

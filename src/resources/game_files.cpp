@@ -91,6 +91,8 @@ int CGameFiles::SetupInstalledPaths() {
                                       {"DATA_ARC", 3},      {"LIB_ARC", 4},  {"MEDIA_TYPE", -1}};
   std::string values[std::size(kValues)];
   bool ok = store.Open(kInstallKey);
+  if (!ok && platform::PathExists(platform::Utf8ToSjis(platform::SettingsStore::PathOfKey(kInstallKey))))
+    EngineLog().Printf("%s: %s", platform::SettingsStore::PathOfKey(kInstallKey).c_str(), store.Error().c_str());
   for (size_t i = 0; ok && i < std::size(kValues); ++i) {
     ok = store.GetString(kValues[i].name, &values[i]);
     values[i].resize(SjisPrefixLength(values[i], kMaxInstallValue));
@@ -113,7 +115,14 @@ int CGameFiles::SetupInstalledPaths() {
 int CGameFiles::LoadProfile() {
   profile_ = GameProfile();
   std::vector<uint8_t> text;
-  if (!platform::ReadWholeFile(DataPath(GameProfile::kFileName), &text)) return 1;
+  std::string error;
+  const std::string path = DataPath(GameProfile::kFileName);
+  if (!platform::ReadWholeFile(path, &text, &error, platform::kMaxTextFileSize)) {
+    if (!platform::PathExists(path)) return 1;  // no profile: this game's defaults
+    EngineLog().Printf("%s: %s", GameProfile::kFileName, error.c_str());
+    Log("[×]ゲーム設定が読めません", path);
+    return 0;
+  }
   std::string problems;
   if (profile_.Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &problems)) return 1;
   EngineLog().Printf("%s: %s", GameProfile::kFileName, problems.c_str());
@@ -227,20 +236,22 @@ int CGameFiles::ReadFromFolder(std::string_view name, uint8_t** buffer, size_t* 
     return 0;
   }
   // A found file that cannot be read whole is a failure: the caller treats it as missing.
-  platform::FileStatus status;
-  std::FILE* f = platform::GetFileStatus(path, &status) && status.size < SIZE_MAX ? platform::OpenFile(path, "rb")
-                                                                                   : nullptr;
-  uint8_t* data = f ? AllocateFileBuffer(static_cast<size_t>(status.size)) : nullptr;
-  bool ok = data && std::fread(data, 1, static_cast<size_t>(status.size), f) == status.size;
+  std::string error;
+  std::FILE* f = platform::OpenFile(path, "rb", &error);
+  const uint64_t length = platform::OpenFileSize(f);
+  if (f && length > platform::kMaxFileSize) error = "larger than " + std::to_string(platform::kMaxFileSize) + " bytes";
+  uint8_t* data = f && length <= platform::kMaxFileSize ? AllocateFileBuffer(static_cast<size_t>(length)) : nullptr;
+  bool ok = data && std::fread(data, 1, static_cast<size_t>(length), f) == length;
   if (f) std::fclose(f);
   if (!ok) {
     std::free(data);
+    if (!error.empty()) EngineLog().Printf("CGameFiles::ReadFromFolder %s: %s", path.c_str(), error.c_str());
     Log(kSearchFolder, SearchRoot());
     Log(kNotInFolders, path);
     return 0;
   }
   *buffer = data;
-  *size = static_cast<size_t>(status.size);
+  *size = static_cast<size_t>(length);
   return 1;
 }
 
@@ -291,7 +302,11 @@ int CGameFiles::Search(std::string_view lowered_name, const std::string& folder,
 int CGameFiles::MovieSetting(std::string* word) const {
   std::vector<uint8_t> text;
   word->clear();
-  if (!platform::ReadWholeFile(DataPath("movie.ini"), &text)) return 0;
+  std::string error;
+  if (!platform::ReadWholeFile(DataPath("movie.ini"), &text, &error, platform::kMaxTextFileSize)) {
+    if (platform::PathExists(DataPath("movie.ini"))) EngineLog().Printf("movie.ini: %s", error.c_str());
+    return 0;
+  }
   auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
   size_t i = 0;
   while (i < text.size() && blank(text[i])) ++i;

@@ -21,6 +21,12 @@ bool GameProfile::Parse(std::string_view text, std::string* problems) {
       ok = false;
       continue;
     }
+    if (v->value.find('\0') != std::string::npos) {
+      // The reader would cut the key at the NUL and read the archives with another key.
+      problems->append("line " + std::to_string(v->line) + ": a key holds a NUL byte\n");
+      ok = false;
+      continue;
+    }
     this->*key.key = v->value;
   }
   if (const platform::IniValue* v = platform::FindIniValue(values, "keys", "lib")) {

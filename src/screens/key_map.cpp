@@ -54,14 +54,28 @@ int LookupCommand(std::string_view name) {
   return kCmdNone;
 }
 
-void CKeyMap::LoadKeyMap(const char* data, size_t size) {
+bool CKeyMap::LoadKeyMap(const char* data, size_t size, std::string* problems) {
   Clear();
   size_t pos = SkipLines(data, size, 1);
   std::string line;
+  bool ok = true;
+  auto report = [&](int slot, std::string text) {
+    ok = false;
+    if (!problems) return;
+    if (!problems->empty()) *problems += "; ";
+    *problems += std::to_string(slot + 2) + "行目: " + text;
+  };
   for (int slot = 0; slot < kSlots && pos < size; ++slot) {
     pos += ReadLine(data + pos, size - pos, &line);
+    if (line.find('\0') != std::string::npos) {
+      report(slot, "NULバイトがあります");
+      continue;
+    }
     size_t name_start = FieldEnd(line, ',');
     if (name_start >= line.size()) continue;
-    codes_[static_cast<size_t>(slot)] = LookupCommand(std::string_view(line).substr(name_start));
+    std::string_view name = std::string_view(line).substr(name_start);
+    codes_[static_cast<size_t>(slot)] = LookupCommand(name);
+    if (codes_[static_cast<size_t>(slot)] == kCmdNone) report(slot, "コマンド名がありません [" + std::string(name) + "]");
   }
+  return ok;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "story/command_codes.h"
@@ -20,8 +21,10 @@ class CKeyMap {
  public:
   static constexpr int kSlots = 36;
 
-  // Parses a key map file (already unscrambled); every slot without a line carries 0.
-  void LoadKeyMap(const char* data, size_t size);
+  // Parses a key map file (already unscrambled); every slot without a line carries 0. False when a line
+  // names a command that does not exist (it carries 0) or holds a NUL byte, with the lines of the file
+  // ("3行目: ...", Shift-JIS, separated by "; ") in `problems` when given.
+  bool LoadKeyMap(const char* data, size_t size, std::string* problems = nullptr);
   void Clear() { codes_.fill(kCmdNone); }
   int CodeOf(int slot) const { return slot >= 0 && slot < kSlots ? codes_[static_cast<size_t>(slot)] : kCmdNone; }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "core/log.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
@@ -193,9 +196,15 @@ TEST_F(ArchiveTest, EntriesWhoseBytesAreNotAllThereAreFailedReads) {
   int result = 0;
   EXPECT_EQ(ReadAll(archive, "fine.txt", &result), "fine");
   EXPECT_EQ(result, 1);
+  // Their sizes are not believed: GetSize fails, so no caller allocates for them, and a read into a
+  // buffer of the claimed size fails and leaves zeros.
   for (const char* name : {"offset.txt", "size.txt", "short.txt"}) {
-    std::string out = ReadAll(archive, name, &result);
-    EXPECT_EQ(result, 0) << name;
+    ReadAll(archive, name, &result);
+    EXPECT_EQ(result, -1) << name;
+    const CArchive::Entry* entry = archive.Find(name);
+    ASSERT_NE(entry, nullptr);
+    std::string out(entry->unpacked_size, '\x7F');
+    EXPECT_EQ(archive.Read(name, out.data()), 0) << name;
     EXPECT_EQ(out, std::string(out.size(), '\0')) << name;
   }
   EXPECT_EQ(ReadAll(archive, std::string(31, 'N'), &result), "long");
@@ -272,6 +281,86 @@ TEST_F(ArchiveTest, WriterRefusesWhatTheReaderCouldNotGiveBack) {
   EXPECT_EQ(writer.EntryCount(), 2u);
   EXPECT_EQ(DefaultArchiveKey("SYSTEM.ARC", "brask", "gromp"), "gromp");
   EXPECT_EQ(DefaultArchiveKey("msg.arc", "brask", "gromp"), "brask");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArchiveTest, UnpackedSizesAreBelievedOnlyAsFarAsTheStoredBytesGo) {
+  // A tiny archive whose index claims a 4 GB entry, and the bounds of both kinds of archive: an LZSS
+  // entry gives at most 9 bytes per stored byte, an uncompressed one exactly its stored bytes.
+  struct Case {
+    uint32_t compressed;
+    uint32_t stored;
+    uint32_t unpacked;
+    bool believed;
+  } cases[] = {
+      {0, 10, 0xFFFFFFFFu, false}, {1, 10, 0xFFFFFFFFu, false}, {1, 10, 90, true},
+      {1, 10, 91, false},          {0, 10, 10, true},           {0, 10, 11, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> stored(c.stored, 0xFF);  // LZSS: all literals
+    std::string path = Write("big.arc", MakeArchive({{"big.bin", stored, c.unpacked}}, c.compressed, "brask"));
+    CArchive archive;
+    archive.SetKey("brask");
+    ASSERT_EQ(archive.Open(path), 1);
+    uint32_t size = 7;
+    EXPECT_EQ(archive.GetSize("big.bin", &size), c.believed ? 1 : 0) << c.stored << " -> " << c.unpacked;
+    EXPECT_EQ(size, c.believed ? c.unpacked : 0u);
+    std::string why;
+    EXPECT_EQ(archive.CheckEntry(archive.Entries()[0], &why), c.believed) << why;
+    if (!c.believed) {
+      EXPECT_NE(EngineLog().GetLatest().find("big.bin"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ArchiveTest, EntriesOverTheSizeLimitAreRefused) {
+  // A sparse file: 40 MiB of stored LZSS bytes could give 360 MiB, more than the limit.
+  const uint32_t stored = 40u << 20;
+  std::vector<uint8_t> head = MakeArchive({{"huge.bin", {}, 300u << 20, stored, 8 + 44}}, 1, "");
+  std::string path = Write("huge.arc", head);
+  ASSERT_EQ(::truncate(path.c_str(), 8 + 44 + stored), 0);
+  CArchive archive;
+  archive.SetKey("");
+  ASSERT_EQ(archive.Open(path), 1);
+  uint32_t size = 0;
+  EXPECT_EQ(archive.GetSize("huge.bin", &size), 0);
+  std::string why;
+  EXPECT_FALSE(archive.CheckEntry(archive.Entries()[0], &why));
+  EXPECT_NE(why.find("limit"), std::string::npos) << why;
+  // An index that claims more entries than any game has is damage, whatever the file's size.
+  std::vector<uint8_t> many(8, 0);
+  Put32(&many, 0, CArchive::kMaxEntries + 1);
+  std::string error;
+  EXPECT_FALSE(archive.LoadFromMemory(many, &error));
+  EXPECT_NE(error.find("entries"), std::string::npos) << error;
+}
+
+TEST_F(ArchiveTest, AnEmptyEntryIsReadWithoutTouchingTheDestination) {
+  // Unpacked size 0 with stored bytes (so the entry is present): nothing is copied, not even to null.
+  for (uint32_t compressed : {0u, 1u}) {
+    std::string path = Write("zero.arc", MakeArchive({{"zero.txt", Bytes("abc"), 0}}, compressed, ""));
+    CArchive archive;
+    archive.SetKey("");
+    ASSERT_EQ(archive.Open(path), 1);
+    uint32_t size = 9;
+    ASSERT_EQ(archive.GetSize("zero.txt", &size), 1);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(archive.Read("zero.txt", nullptr), 1);
+    std::string error;
+    ASSERT_TRUE(archive.LoadFromMemory(MakeArchive({{"zero.txt", Bytes("abc"), 0}}, compressed, ""), &error));
+    EXPECT_EQ(archive.Read("zero.txt", nullptr), 1);
+  }
+}
+
+TEST_F(ArchiveTest, NamesWithControlBytesAreFound) {
+  EXPECT_FALSE(ArchiveNameHasControlByte("bg01.png"));
+  EXPECT_FALSE(ArchiveNameHasControlByte("\x83\x1F" "a"));  // a trail byte is no control byte
+  EXPECT_TRUE(ArchiveNameHasControlByte("a\x1b[2J"));
+  EXPECT_TRUE(ArchiveNameHasControlByte("a\x7F"));
+  EXPECT_TRUE(ArchiveNameHasControlByte("line\nbreak"));
 }
 
 }  // namespace

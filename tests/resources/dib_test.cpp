@@ -421,3 +421,78 @@ TEST(DibFiles, WriteBmpRoundTripsAndReadFileKeepsBaseName) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PutBig32(Bytes* out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// A chunk whose length field says `claimed` (its real data is `data`).
+void AddChunk(Bytes* out, const char* type, const Bytes& data, uint32_t claimed) {
+  PutBig32(out, claimed);
+  Bytes body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  out->insert(out->end(), body.begin(), body.end());
+  PutBig32(out, Crc32(body.data(), body.size()));
+}
+
+Bytes HandMadePng(uint32_t width, uint32_t height, const char* extra_type, uint32_t extra_claim) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  PutBig32(&ihdr, width);
+  PutBig32(&ihdr, height);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  AddChunk(&png, "IHDR", ihdr, 13);
+  if (extra_type) AddChunk(&png, extra_type, Bytes{'a', 'b'}, extra_claim);
+  // One tiny IDAT: a zlib stream of 64 zero bytes.
+  Bytes idat = {0x78, 0x9C, 0x63, 0x60, 0x20, 0x0B, 0x00, 0x00, 0x00, 0x40, 0x00, 0x01};
+  AddChunk(&png, "IDAT", idat, static_cast<uint32_t>(idat.size()));
+  AddChunk(&png, "IEND", {}, 0);
+  return png;
+}
+
+TEST(DibPng, DeclaredSizesMustFitTheLimitsAndTheData) {
+  // 23170 x 23170 (2 GB of pixels) in 69 bytes, and 8000 x 8000 that its dozen bytes of image data could
+  // never fill: both refused before any pixel memory is taken.
+  for (uint32_t side : {23170u, 8000u}) {
+    Bytes png = HandMadePng(side, side, nullptr, 0);
+    CDIB dib;
+    EXPECT_EQ(dib.ReadMemory("big.png", png.data(), png.size()), CDIB::kNotPng) << side;
+  }
+  EXPECT_NE(CDIB().Create(8193, 8193, 1, 24), 0) << "more pixels than kMaxPixels";
+}
+
+TEST(DibPng, HugeAncillaryChunksAreNeverAllocated) {
+  // Chunks that claim a gigabyte each; the file ends just after their first bytes.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sCAL", "pCAL", "sPLT", "iCCP"}) {
+    Bytes png = HandMadePng(1, 1, type, 0x3FFFFFFFu);
+    png.resize(57);
+    CDIB dib;
+    EXPECT_EQ(dib.ReadMemory("chunk.png", png.data(), png.size()), CDIB::kNotPng) << type;
+  }
+  // A whole picture with text chunks the game does not read decodes as before.
+  Bytes good = MakeColourPng(3, 2, false);
+  Bytes text;
+  const std::string words = "Comment";
+  text.insert(text.end(), words.begin(), words.end());
+  text.push_back(0);
+  text.insert(text.end(), 100000, 'x');
+  Bytes with_text(good.begin(), good.begin() + 33);  // signature and IHDR
+  AddChunk(&with_text, "tEXt", text, static_cast<uint32_t>(text.size()));
+  with_text.insert(with_text.end(), good.begin() + 33, good.end());
+  CDIB dib;
+  ASSERT_EQ(dib.ReadMemory("text.png", with_text.data(), with_text.size()), 0);
+  ExpectTestPixels(dib);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -334,6 +335,63 @@ TEST(PathHelpers, NamesAndExtensions) {
   }
   EXPECT_EQ(HasExtension("SYSTEM2.LIB", "lib"), 1);
   EXPECT_EQ(HasExtension("system2.lib.txt", "lib"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The four-gigabyte claim of a tiny archive: one uncompressed entry whose index says 0xFFFFFFFF bytes.
+std::string HugeClaimArchive(const std::string& name) {
+  std::string image(8 + 44, '\0');
+  image[0] = 1;
+  image.replace(8, name.size(), name);
+  for (int i = 0; i < 4; ++i) image[8 + 32 + i] = '\xFF';
+  image[8 + 36] = 4;
+  image[8 + 40] = static_cast<char>(image.size());
+  ScrambleArchiveIndex(reinterpret_cast<uint8_t*>(image.data() + 8), 44, "brask");
+  return image + "data";
+}
+
+TEST_F(GameFilesTest, ADamagedGameFolderIsReportedAndCostsNothing) {
+  // Every name the game reads stands for something hostile: FIFOs without writer (a blocking open would
+  // hang for good), a folder, a device that never ends, a link that loops, an index that claims 4 GB.
+  ASSERT_EQ(::mkfifo(data.File("msg.arc").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(data.File("gra.arc").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("/dev/zero", data.File("snd.arc").c_str()), 0);
+  WriteFileText(data.File("dat.arc"), HugeClaimArchive("variable.csv"));
+  ASSERT_EQ(::symlink("ferrowind.ini", data.File("ferrowind.ini").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", data.File("movie.ini").c_str()), 0);
+  EXPECT_EQ(files.SetupPaths(CGameFiles::kFolderLayout), 1);
+  EXPECT_EQ(LogLines().back(), "[×]ゲーム設定が読めません [" + data.File("ferrowind.ini") + "]");
+  EXPECT_EQ(files.Profile().archive_key, "brask");
+  files.OpenArchives();
+  std::vector<std::string> lines = LogLines();
+  for (const char* name : {"msg.arc", "gra.arc", "snd.arc"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[×]アーカイブデータがありませんでした [" + data.File(name) + "]"),
+              lines.end())
+        << name;
+  int result = 1;
+  Load("variable.csv", kSlotData, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(LogLines().back(), "[×]ファイルのサイズが取得できませんでした [variable.csv]");
+  EXPECT_NE(EngineLog().GetLatest().find("stored bytes can give"), std::string::npos) << EngineLog().GetLatest();
+  EXPECT_EQ(files.GetFileSize("variable.csv", kSlotData), 0u);
+  std::string word = "x";
+  EXPECT_EQ(files.MovieSetting(&word), 0);
+  EXPECT_EQ(files.MoviesEnabled(), 1);
+  // In folder mode a FIFO under a data file's name is no file.
+  files.SetReadFromArchives(0);
+  ASSERT_EQ(::mkfifo(data.File("list.csv").c_str(), 0600), 0);
+  Load("list.csv", kSlotData, &result);
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(GameFilesTest, AKeyWithANulByteIsAProblemNotACutKey) {
+  WriteFileText(data.File("ferrowind.ini"), std::string("[keys]\narchive = ab\0cd\n", 23));
+  EXPECT_EQ(files.LoadProfile(), 0);
+  EXPECT_EQ(files.Profile().archive_key, "brask");
+  EXPECT_NE(EngineLog().GetLatest().find("NUL"), std::string::npos) << EngineLog().GetLatest();
 }
 
 }  // namespace

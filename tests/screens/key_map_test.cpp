@@ -57,6 +57,21 @@ TEST(KeyMap, MoreThanThirtySixLinesAndAnUnterminatedLastLine) {
   EXPECT_EQ(map.CodeOf(1), 0);
 }
 
+TEST(KeyMap, LinesItCannotUseAreNamed) {
+  // A NUL byte inside a name, a name that does not exist, a trailing blank: each line is named with its
+  // number, and its slot carries nothing.
+  static const char kFile[] = "heading\r\nleft,決定\r\nright,取\0消\r\nenter,決定 \r\nspace,謎\r\nctrl,\r\n";
+  std::string file(kFile, sizeof kFile - 1);
+  CKeyMap map;
+  std::string problems;
+  EXPECT_FALSE(map.LoadKeyMap(file.data(), file.size(), &problems));
+  EXPECT_EQ(map.CodeOf(0), kCmdDecide);
+  EXPECT_EQ(map.CodeOf(1), 0);
+  EXPECT_EQ(problems, "3行目: NULバイトがあります; 4行目: コマンド名がありません [決定 ]; 5行目: コマンド名がありません [謎]");
+  std::string clean = "heading\r\nleft,決定\r\n";
+  EXPECT_TRUE(map.LoadKeyMap(clean.data(), clean.size(), &problems));
+}
+
 // The story, the screens around it and one more target, each writing what reached it into one log.
 struct Log {
   std::vector<std::string> lines;

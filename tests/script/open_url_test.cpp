@@ -55,3 +55,37 @@ TEST(OpenUrl, TheOpenerGetsTheAddressAsItsOnlyArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OpenUrl, OnlyAbsolutePathFoldersAreSearchedAndAFailedExecIsReported) {
+  testing_support::TempDir dir;
+  const std::string marker = dir.File("ran");
+  // An opener in a relative PATH folder (as in the game's own folder) must never run.
+  ASSERT_EQ(::mkdir(dir.File("bin").c_str(), 0755), 0);
+  testing_support::WriteFileText(dir.File("bin/xdg-open"), "#!/bin/sh\ntouch \"" + marker + "\"\n");
+  ::chmod(dir.File("bin/xdg-open").c_str(), 0755);
+  // An opener that exists but cannot be executed (no interpreter of that name).
+  ASSERT_EQ(::mkdir(dir.File("broken").c_str(), 0755), 0);
+  testing_support::WriteFileText(dir.File("broken/xdg-open"), "#!/nonexistent/interpreter\n");
+  ::chmod(dir.File("broken/xdg-open").c_str(), 0755);
+
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  const char* old_path = std::getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  setenv("PATH", "bin:./bin::", 1);
+  bool relative = platform::StartOpener("http://example.com/");
+  setenv("PATH", dir.File("broken").c_str(), 1);
+  bool broken = platform::StartOpener("http://example.com/");
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_FALSE(relative);
+  EXPECT_FALSE(broken);
+  usleep(100000);
+  struct stat st;
+  EXPECT_NE(stat(marker.c_str(), &st), 0);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -202,6 +203,70 @@ TEST(LibTool, EncodeAndDecodeRoundTripTheLayoutText) {
   EXPECT_EQ(Lib({"decode", dir.File("missing.lib")}).status, 1);
   EXPECT_EQ(Lib({"encode", dir.File("keys.txt"), dir.File("x.lib"), "--key", "300"}).status, 1);
   EXPECT_EQ(Lib({"frobnicate"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// An unscrambled archive made by hand: each entry is (name, unpacked size, stored bytes).
+std::string HandMadeArchive(const std::vector<std::tuple<std::string, uint32_t, std::string>>& entries) {
+  std::string image(8 + 44 * entries.size(), '\0');
+  image[0] = static_cast<char>(entries.size());
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  std::string data;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& [name, unpacked, stored] = entries[i];
+    image.replace(8 + 44 * i, name.size(), name);
+    put32(8 + 44 * i + 32, unpacked);
+    put32(8 + 44 * i + 36, static_cast<uint32_t>(stored.size()));
+    put32(8 + 44 * i + 40, static_cast<uint32_t>(8 + 44 * entries.size() + data.size()));
+    data += stored;
+  }
+  return image + data;
+}
+
+TEST(ArcTool, HostileArchivesAndInputs) {
+  TempDir dir;
+  // A 4 GB claim in a tiny file: refused before anything is allocated or written.
+  WriteFileText(dir.File("huge.arc"), HandMadeArchive({{"huge.bin", 0xFFFFFFFFu, "abcd"}}));
+  ToolRun huge = Arc({"unpack", "--key", "", dir.File("huge.arc"), dir.File("out1")});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_NE(huge.output.find("stored bytes can give"), std::string::npos) << huge.output;
+  // An empty entry unpacks to an empty file (no null pointer reaches memcpy).
+  WriteFileText(dir.File("zero.arc"), HandMadeArchive({{"zero.txt", 0, "abc"}}));
+  ToolRun zero = Arc({"unpack", "--key", "", dir.File("zero.arc"), dir.File("out2")});
+  EXPECT_EQ(zero.status, 0) << zero.output;
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("out2/zero.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  // Control bytes in a name: refused on unpack and on pack.
+  WriteFileText(dir.File("escape.arc"), HandMadeArchive({{"a\x1b[2J.txt", 1, "x"}}));
+  ToolRun escape = Arc({"list", "--key", "", dir.File("escape.arc")});
+  EXPECT_EQ(escape.status, 1);
+  EXPECT_NE(escape.output.find("control byte"), std::string::npos) << escape.output;
+  WriteFileText(dir.File("tab\there.txt"), "x");
+  ToolRun tab = Arc({"pack", dir.File("t.arc"), dir.File("tab\there.txt")});
+  EXPECT_EQ(tab.status, 1);
+  EXPECT_NE(tab.output.find("control byte"), std::string::npos) << tab.output;
+  // Names that hide one another are warned about; the later one is the one the game reads.
+  WriteFileText(dir.File("twice.arc"), HandMadeArchive({{"A.txt", 1, "1"}, {"a.TXT", 1, "2"}}));
+  ToolRun twice = Arc({"list", "--key", "", dir.File("twice.arc")});
+  EXPECT_EQ(twice.status, 0);
+  EXPECT_NE(twice.output.find("warning: entry 0 \"A.txt\" has the name of entry 1"), std::string::npos) << twice.output;
+  // An archive is never packed over one of its own inputs (also through a link).
+  WriteFileText(dir.File("a.txt"), "a");
+  ASSERT_EQ(Arc({"pack", dir.File("self.arc"), dir.File("a.txt")}).status, 0);
+  std::string before = ReadFileText(dir.File("self.arc"));
+  ASSERT_EQ(::symlink(dir.File("self.arc").c_str(), dir.File("link.arc").c_str()), 0);
+  for (const char* input : {"self.arc", "link.arc"}) {
+    ToolRun self = Arc({"pack", dir.File("self.arc"), dir.File("a.txt"), dir.File(input)});
+    EXPECT_EQ(self.status, 1) << input;
+    EXPECT_NE(self.output.find("is the archive being written"), std::string::npos) << self.output;
+  }
+  EXPECT_EQ(ReadFileText(dir.File("self.arc")), before);
 }
 
 }  // namespace

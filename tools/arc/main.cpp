@@ -81,19 +81,30 @@ bool OpenArchive(const Options& options, const std::string& path, CArchive* arch
   return true;
 }
 
-// Checks what a wrong key or a damaged file shows: names that are not text, bytes past the end.
-bool CheckEntries(const CArchive& archive, uint64_t file_size, const std::string& path, std::string* error) {
+// Checks what a wrong key or a damaged file shows: names that are not text or hold control bytes, bytes
+// past the end, sizes the stored bytes cannot give. Names that hide one another are warned about.
+bool CheckEntries(const CArchive& archive, const std::string& path, std::string* error) {
   for (const CArchive::Entry& e : archive.Entries()) {
-    std::string utf8;
+    std::string utf8, why;
     if (!platform::TrySjisToUtf8(e.name, &utf8)) {
       *error = path + ": entry " + std::to_string(e.position) +
                " has a name that is no Shift-JIS text (a damaged archive, or another key: see --key)";
       return false;
     }
-    if (uint64_t{e.offset} + e.stored_size > file_size) {
-      *error = path + ": entry \"" + utf8 + "\" lies past the end of the file (a damaged archive, or another key)";
+    if (ArchiveNameHasControlByte(e.name)) {
+      *error = path + ": entry " + std::to_string(e.position) + " has a name with a control byte";
       return false;
     }
+    if (e.stored_size != 0 && !archive.CheckEntry(e, &why)) {
+      *error = path + ": entry \"" + utf8 + "\": " + why + " (a damaged archive, or another key)";
+      return false;
+    }
+  }
+  for (const CArchive::Entry& e : archive.Entries()) {
+    uint32_t place = archive.SortedIndex().at(NormaliseArchiveName(e.name));
+    if (place != e.position)
+      std::fprintf(stderr, "ferro-arc: %s: warning: entry %u \"%s\" has the name of entry %u, which the game reads instead\n",
+                   path.c_str(), e.position, platform::SjisToUtf8(e.name).c_str(), place);
   }
   return true;
 }
@@ -103,10 +114,8 @@ int List(const Options& options) {
   const std::string& path = options.arguments[0];
   CArchive archive;
   std::string error;
-  platform::FileStatus status;
   if (!OpenArchive(options, path, &archive, &error)) return Fail(error);
-  platform::GetFileStatus(archive.Path(), &status);
-  if (!CheckEntries(archive, status.size, path, &error)) return Fail(error);
+  if (!CheckEntries(archive, path, &error)) return Fail(error);
   for (const CArchive::Entry& e : archive.Entries())
     std::printf("%s\t%u\t%u\t%u\n", platform::SjisToUtf8(e.name).c_str(), e.unpacked_size, e.stored_size, e.offset);
   return 0;
@@ -121,10 +130,8 @@ int Unpack(const Options& options) {
   const std::string& path = options.arguments[0];
   CArchive archive;
   std::string error, folder;
-  platform::FileStatus status;
   if (!OpenArchive(options, path, &archive, &error)) return Fail(error);
-  platform::GetFileStatus(archive.Path(), &status);
-  if (!CheckEntries(archive, status.size, path, &error)) return Fail(error);
+  if (!CheckEntries(archive, path, &error)) return Fail(error);
   for (const CArchive::Entry& e : archive.Entries()) {
     std::string name = platform::SjisToUtf8(e.name);
     if (!IsBareName(name)) return Fail(path + ": entry \"" + name + "\" is not a bare file name; nothing written");
@@ -158,6 +165,7 @@ int Pack(const Options& options) {
     std::string game_path;
     std::vector<uint8_t> data;
     if (!GamePath(file, &game_path)) return Fail(file + ": the name has no Shift-JIS form");
+    if (platform::IsSameFile(game_path, archive_path)) return Fail(file + ": is the archive being written");
     if (!platform::ReadWholeFile(game_path, &data)) return Fail("cannot read " + file);
     if (!writer.Add(std::string(BaseName(game_path)), std::move(data), &error)) return Fail(file + ": " + error);
   }

@@ -30,16 +30,12 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ReadFile(const std::string& path, std::string* out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out->clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+// A regular file of at most `limit` bytes (UTF-8 path); false with the reason in `error`.
+bool ReadFile(const std::string& path, std::string* out, std::string* error, size_t limit = platform::kMaxFileSize) {
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(platform::Utf8ToSjis(path), &bytes, error, limit)) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // Script text as the game reads it: UTF-8 sources become Shift-JIS with CR LF, as the game builder makes them.
@@ -63,14 +59,17 @@ bool EndsWithTxt(const std::string& name) {
 
 bool AddArchive(const std::string& dir, script::ScriptLinter* linter) {
   GameProfile profile;
-  std::string ini;
-  if (ReadFile(dir + "/" + GameProfile::kFileName, &ini)) {
+  std::string ini, error;
+  const std::string ini_path = dir + "/" + GameProfile::kFileName;
+  if (ReadFile(ini_path, &ini, &error, platform::kMaxTextFileSize)) {
     std::string problems;
-    if (!profile.Parse(ini, &problems)) std::fprintf(stderr, "ferro-lint: %s", problems.c_str());
+    if (!profile.Parse(ini, &problems)) std::fprintf(stderr, "ferro-lint: %s: %s", ini_path.c_str(), problems.c_str());
+  } else if (platform::PathExists(platform::Utf8ToSjis(ini_path))) {
+    std::fprintf(stderr, "ferro-lint: %s: %s\n", ini_path.c_str(), error.c_str());
+    return false;
   }
   CArchive archive;
   archive.SetKey(profile.KeyOfSlot(0));
-  std::string error;
   if (!archive.Load(platform::Utf8ToSjis(dir + "/msg.arc"), &error)) {
     std::fprintf(stderr, "ferro-lint: %s/msg.arc: %s\n", dir.c_str(), error.c_str());
     return false;
@@ -79,6 +78,12 @@ bool AddArchive(const std::string& dir, script::ScriptLinter* linter) {
   for (const auto& [normalised, place] : archive.SortedIndex()) {
     const CArchive::Entry& entry = archive.Entries()[place];
     if (!EndsWithTxt(entry.name)) continue;
+    std::string why;
+    if (!archive.CheckEntry(entry, &why)) {
+      std::fprintf(stderr, "ferro-lint: %s: damaged in msg.arc: %s\n", platform::SjisToUtf8(entry.name).c_str(),
+                   why.c_str());
+      return false;
+    }
     std::string text(entry.unpacked_size, '\0');
     if (!archive.ReadEntry(entry, text.data())) {
       std::fprintf(stderr, "ferro-lint: %s: cannot be read from msg.arc\n", platform::SjisToUtf8(entry.name).c_str());
@@ -92,9 +97,9 @@ bool AddArchive(const std::string& dir, script::ScriptLinter* linter) {
 }
 
 bool AddFile(const std::string& path, script::ScriptLinter* linter) {
-  std::string bytes;
-  if (!ReadFile(path, &bytes)) {
-    std::fprintf(stderr, "ferro-lint: %s: cannot be read\n", path.c_str());
+  std::string bytes, error;
+  if (!ReadFile(path, &bytes, &error)) {
+    std::fprintf(stderr, "ferro-lint: %s: cannot be read: %s\n", path.c_str(), error.c_str());
     return false;
   }
   linter->AddScript(platform::Utf8ToSjis(BaseName(path)), AsGameText(bytes));
