@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "script/command_reference.h"
 #include "script/command_table.h"
 #include "script/script_state.h"
 #include "resources/game_files.h"
@@ -146,6 +147,8 @@ class Checker {
     if (limits.arguments > kMaxArguments) Error(line, std::string(name) + " has more than 50 arguments");
     if (limits.longest_argument > kArgumentSize - 1)
       Error(line, std::string(name) + " has an argument longer than 259 bytes");
+    // A tag cut to its limit has lost arguments; its count says nothing more.
+    if (info.tag_length <= kArgumentSize - 1) CheckAgainstReference(CommandReference()[static_cast<size_t>(command)], args, line);
 
     auto target = [&](std::string_view file, std::string_view label) {
       targets_->push_back(Target{std::string(file), std::string(label), std::string(name), index_, line});
@@ -176,6 +179,27 @@ class Checker {
       }
     } else if (name == "If") {
       CheckIf(args, line, target);
+    }
+  }
+
+  // Argument count and kinds as the command reference gives them: a missing argument is an error (the
+  // command reads it as empty), an argument too many or of the wrong kind a warning (it is ignored, or read
+  // as 0).
+  void CheckAgainstReference(const CommandInfo& info, const TagArguments& args, int line) {
+    ArgumentProblem problem = CheckArguments(info, args.count, [&](int i) { return args[i]; });
+    if (problem.what.empty()) return;
+    std::string text = std::string(info.name) + ": ";
+    if (problem.position >= 0 && problem.what.substr(0, 3) != "too") {
+      text += "argument " + std::to_string(problem.position + 1) + " " + Quote(args[problem.position]) + " " +
+              std::string(problem.what);
+    } else {
+      text += std::string(problem.what);
+    }
+    if (!info.form.empty() || info.max_args == 0) text += " (" + (info.form.empty() ? std::string("no arguments") : std::string(info.form)) + ")";
+    if (problem.what == "too few arguments") {
+      Error(line, text);
+    } else {
+      Warning(line, text);
     }
   }
 

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/sjis.h"
 #include "script/interpreter.h"
+#include "script/command_reference.h"
+#include "script/command_table.h"
 #include "script/script_lint.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +54,37 @@ TEST(Lint, BrokenTargetsWithTheirLines) {
             }));
 }
 
+TEST(Lint, ArgumentCountsAndKindsFollowTheCommandReference) {
+  struct Case {
+    const char* tag;
+    const char* message;  // "" when the tag is fine
+  } cases[] = {
+      {"<ImageLoad 0,bg.bmp>", ""},
+      {"<ImageLoad 0,bg.bmp,左,3>", ""},
+      {"<ImageLoad 0>", "error: ImageLoad: too few arguments (slot, file, [place1], [place2], [place3])"},
+      {"<ImageMove 0,30,100,200,ON,+,-,extra>",
+       "warning: ImageMove: too many arguments (slot, frames, x, y, [wait], [dir x], [dir y])"},
+      {"<ImageMove 0,30px,100,200>", "warning: ImageMove: argument 2 '30px' is not a number (slot, frames, x, y, [wait], [dir x], [dir y])"},
+      {"<ImageMove slot_var,30,-100,+5>", ""},
+      {"<ImagePry 1,->", ""},
+      {"<ImagePry 1,3x>", "warning: ImagePry: argument 2 '3x' is neither a number nor \"-\" (slot, priority | -)"},
+      {"<KW 1>", "warning: KW: too many arguments (no arguments)"},
+      {"<TW>", "error: TW: too few arguments (ms)"},
+      {"<Update>", ""},
+      {"<If a,(x==1),|,(y<2),&,(z>=3)>", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string("[a]\r\n") + c.tag + "\r\n<KW>\r\n";
+    std::vector<std::string> lines = Lint({{"a.txt", text}});
+    std::vector<std::string> expected;
+    if (*c.message) expected.push_back(std::string("a.txt:2: ") + c.message);
+    EXPECT_EQ(lines, expected) << c.tag;
+  }
+  ASSERT_EQ(CommandReference().size(), CommandTable::Names().size());
+  for (size_t i = 0; i < CommandReference().size(); ++i)
+    EXPECT_EQ(CommandReference()[i].name, CommandTable::Names()[i]) << i;
+}
+
 TEST(Lint, CommandsLimitsAndEndings) {
   std::string text = "<Foo 1><imageload 0,a.bmp>\r\n";             // 1: unknown command, case ignored
   text += "<If x,a,b>\r\n";                                         // 2: conditions without comparison
@@ -74,6 +107,7 @@ TEST(Lint, CommandsLimitsAndEndings) {
                        "a.txt:6: error: Mov has an argument longer than 259 bytes",
                        "a.txt:7: error: text run longer than 1023 bytes between two tags",
                        "a.txt:8: error: Mov has more than 50 arguments",
+                       "a.txt:8: warning: Mov: too many arguments (variable, value)",
                        "a.txt:9: warning: text after the last tag is never shown",
                    }));
   EXPECT_EQ(Lint({{"b.txt", "<KW>\r\n[end]"}}),

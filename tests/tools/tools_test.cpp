@@ -47,6 +47,7 @@ ToolRun RunTool(const char* program, const std::vector<std::string>& arguments) 
 ToolRun Arc(const std::vector<std::string>& arguments) { return RunTool(FERRO_ARC_PATH, arguments); }
 ToolRun GameBuild(const std::vector<std::string>& arguments) { return RunTool(FERRO_GAMEBUILD_PATH, arguments); }
 ToolRun Lib(const std::vector<std::string>& arguments) { return RunTool(FERRO_LIB_PATH, arguments); }
+ToolRun Lint(const std::vector<std::string>& arguments) { return RunTool(FERRO_LINT_PATH, arguments); }
 
 // Reads an entry of an archive with the given key ("" when it cannot be read).
 std::string Entry(const std::string& archive_path, const std::string& key, const std::string& name) {
@@ -203,6 +204,26 @@ TEST(LibTool, EncodeAndDecodeRoundTripTheLayoutText) {
   EXPECT_EQ(Lib({"decode", dir.File("missing.lib")}).status, 1);
   EXPECT_EQ(Lib({"encode", dir.File("keys.txt"), dir.File("x.lib"), "--key", "300"}).status, 1);
   EXPECT_EQ(Lib({"frobnicate"}).status, 2);
+}
+
+TEST(LintTool, CommandsListsEveryCommandWithWhetherThisBuildPerformsIt) {
+  ToolRun run = Lint({"--commands"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  int lines = 0, performed = 0;
+  size_t at = run.output.find('\n') + 1;  // the heading
+  while (at < run.output.size()) {
+    size_t end = run.output.find('\n', at);
+    std::string line = run.output.substr(at, end - at);
+    at = end + 1;
+    if (line.find(" commands, ") != std::string::npos) break;
+    ++lines;
+    if (line.find(" yes ") != std::string::npos) ++performed;
+    else EXPECT_NE(line.find(" not yet "), std::string::npos) << line;
+  }
+  EXPECT_EQ(lines, 120);
+  EXPECT_NE(run.output.find("\nKW "), std::string::npos);
+  EXPECT_NE(run.output.find("\n/WinFontSize "), std::string::npos);
+  EXPECT_NE(run.output.find("120 commands, " + std::to_string(performed) + " performed"), std::string::npos);
 }
 
 }  // namespace

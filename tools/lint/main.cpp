@@ -3,6 +3,8 @@
 //   ferro-lint GAME_DIR         the scripts of GAME_DIR/msg.arc (keys from GAME_DIR/ferrowind.ini), or, for a
 //                               folder without archives, its *.txt files
 //   ferro-lint SCRIPT.txt ...   the given script files, checked together
+//   ferro-lint --commands       the table of every script command: family, arguments, step codes and whether
+//                               this build performs it
 //
 // Script files may be Shift-JIS (as the game reads them) or UTF-8 (as the sample game's sources are kept).
 // Messages are printed as UTF-8, one per line: "file:line: error: text". The exit status is 1 when an error
@@ -21,7 +23,9 @@
 #include "resources/game_text.h"
 #include "resources/archive.h"
 #include "resources/game_profile.h"
+#include "script/command_reference.h"
 #include "script/script_lint.h"
+#include "story/command_list.h"
 
 namespace {
 
@@ -121,9 +125,29 @@ bool AddFolder(const std::string& dir, script::ScriptLinter* linter) {
   return true;
 }
 
+// One line a command: name, family, step codes, whether this build performs it, and its arguments.
+int PrintCommands() {
+  auto performed = CommandsThisBuildPerforms();
+  const auto& reference = script::CommandReference();
+  int count = 0;
+  std::printf("%-16s %-15s %-10s %-32s %s\n", "command", "family", "performed", "step codes", "arguments");
+  for (size_t i = 0; i < reference.size(); ++i) {
+    const script::CommandInfo& c = reference[i];
+    std::string form = platform::SjisToUtf8(c.form);
+    std::printf("%-16.*s %-15.*s %-10s %-32.*s %s\n", static_cast<int>(c.name.size()), c.name.data(),
+                static_cast<int>(c.family.size()), c.family.data(), performed[i] ? "yes" : "not yet",
+                static_cast<int>(c.codes.size()), c.codes.data(), form.empty() ? "-" : form.c_str());
+    count += performed[i] ? 1 : 0;
+  }
+  std::printf("%zu commands, %d performed by this build, %zu not yet (they log once and do nothing)\n",
+              reference.size(), count, reference.size() - static_cast<size_t>(count));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--commands") return PrintCommands();
   if (argc < 2) {
     std::fprintf(stderr, "usage: ferro-lint GAME_DIR | SCRIPT.txt ...\n");
     return 2;
