@@ -338,6 +338,12 @@ bool CGameMain::OpenScreen(StoryScreen screen) {
   return true;
 }
 
+void CGameMain::HandOverTo(CGameTask& task) {
+  task.SetOwner(this);
+  task.SetCompletion(&CGameMain::Resume);
+  Finish();
+}
+
 bool CGameMain::OpenOrAskToLeave(StoryScreen screen) {
   if (!ScreenMayOpen()) return false;
   if (PlayMode() == script::kPlayTreasure) {

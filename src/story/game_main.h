@@ -93,6 +93,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void LeaveGame() override;
   // Opens a screen over the game; the game main task leaves the task list until the screen calls Resume.
   bool OpenScreen(StoryScreen screen);
+  // A transition (or any task) that has just been started takes the screen: it gets the game main task as
+  // owner and Resume as completion, and the game main task leaves the task list until it calls back.
+  void HandOverTo(CGameTask& task);
 
   // ---- Parts for the command families and tests ----
   script::CInterpreter& Interpreter() { return interpreter_; }

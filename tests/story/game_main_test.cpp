@@ -250,4 +250,33 @@ TEST_F(GameMainTest, SystemIconShowsAndHidesTheButtonsAndStopsTheFrame) {
   EXPECT_EQ(variables.GetInt("flag"), 1);
 }
 
+TEST_F(GameMainTest, RkoScopeFadesTheBarsInOrSetsThemAtOnce) {
+  Script("<RkoScope ON><KW><RkoScope OFF,ON><KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  EXPECT_TRUE(Game().Scene().LetterboxOn());
+  EXPECT_LT(Game().Scene().LetterboxLevel(), 255);
+  Advance();
+  Frames(2);
+  EXPECT_FALSE(Game().Scene().LetterboxOn());
+  EXPECT_EQ(Game().Scene().LetterboxLevel(), 0);
+}
+
+// A task that takes the screen and gives it back when it finishes, as a transition does.
+class Handing : public CGameTask {};
+
+TEST_F(GameMainTest, ATaskHandedTheScreenGivesItBackWhenItFinishes) {
+  Script("一<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  Handing task;
+  task.Start(0x80000000u);
+  Game().HandOverTo(task);
+  Frames(1);
+  EXPECT_FALSE(Running());
+  task.Finish();
+  EXPECT_TRUE(Running());
+  Frames(1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "story/commands/system_commands.h"
 
+#include "presentation/scene.h"
 #include "script/text_util.h"
 #include "story/game_main.h"
 
@@ -16,5 +17,10 @@ void RegisterSystemCommands(script::CommandTable& table, CGameMain& game) {
   table.Register("SystemIcon", [&game](const script::TagArguments& a) {
     game.SetSystemIcon(script::IsOn(a[0]));
     return script::kStepStop;
+  });
+  table.Register("RkoScope", [&game](const script::TagArguments& a) {
+    // The bars fade in or out over the next compositions; a second "ON" sets them at once.
+    game.Scene().SetLetterbox(script::IsOn(a[0]), script::IsOn(a[1]));
+    return script::kStepContinue;
   });
 }
