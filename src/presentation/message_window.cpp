@@ -190,7 +190,11 @@ void MessageDisplay::ClearWindow(int n) {
 // ---- drawing ----
 
 void MessageDisplay::Draw(CDirectDrawSurface* target) {
-  if (target == nullptr || !target->HasSurface()) return;
+  if (target == nullptr || !target->HasSurface()) {
+    // Nothing to draw on (a display that is not up): the pages still type on, frame by frame.
+    for (Window& w : windows_) Type(&w.record);
+    return;
+  }
   for (int n = kWindows - 1; n >= 0; --n) DrawWindow(n, target);
 }
 

@@ -1,5 +1,6 @@
 #include "story/game_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "story/command_codes.h"
 #include "story/commands/image_commands.h"
 #include "story/commands/system_commands.h"
+#include "story/commands/window_commands.h"
 
 using namespace platform;
 
@@ -39,7 +41,8 @@ CGameMain::CGameMain(const Services& services)
       screens_(services.screens),
       interpreter_(services.variables, services.files, *this),
       pictures_(services.game_files, services.error_log),
-      scene_(SceneServicesOf(services.game_files ? &pictures_ : nullptr, &preloaded_, services.game_files)) {
+      scene_(SceneServicesOf(services.game_files ? &pictures_ : nullptr, &preloaded_, services.game_files)),
+      messages_(&text_renderer_, &message_text_, services.game_files ? &pictures_ : nullptr) {
   SetName(kTaskName);
   SetHandler(0, &CGameMain::Frame);
   SetHandler(1, &CGameMain::Draw);
@@ -59,6 +62,8 @@ void CGameMain::RegisterCommands() {
   script::CommandTable& table = interpreter_.Commands();
   RegisterSystemCommands(table, *this);
   story::RegisterImageCommands(table, scene_, interpreter_, [this] { return Skipping() || EffectSkip(); });
+  story::RegisterWindowCommands(table, messages_, variables_,
+                                {[this] { return Skipping(); }, [this](bool shown) { SetSystemIcon(shown); }});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -85,6 +90,10 @@ void CGameMain::PrepareAtStartup() {
     scene_.LoadAliasTable();
     preloaded_.Load(scene_.Services().files, &pictures_);
   }
+  text_renderer_.Initialise();
+  message_text_.SetPictureLoader(scene_.Services().files ? &pictures_ : nullptr);
+  message_text_.LoadIconList(scene_.Services().files);
+  messages_.Initialise();
   if (settings_.Int(CSettingsBlock::kWindowed) == 1) {
     if (display_.IsFullscreen()) display_.SetFullscreen(0);
   } else if (settings_.Int(CSettingsBlock::kFullscreenVariant) == 1) {
@@ -96,7 +105,7 @@ void CGameMain::PrepareAtStartup() {
 
 void CGameMain::NewStory(std::string_view script) {
   windows_hidden_ = 0;
-  page_text_.clear();
+  NewMessageWindows();
   scene_.Create(kDefaultImageSlots);
   scene_.Zoom().Create(kDefaultZoomViews);
   scene_.SetLetterbox(false, true);
@@ -138,7 +147,6 @@ void CGameMain::Resume() {
 void CGameMain::ShutDownStory() {
   interpreter_.SetMovieRunning(false);
   interpreter_.ResetScript();
-  page_text_.clear();
   scene_.Release();
   scene_.Zoom().Release();
   story_running_ = false;
@@ -178,11 +186,25 @@ void CGameMain::Release() {
 
 // ---- The frame ----
 
-// Whether every character of the current window is displayed, and showing the rest at once: the message
-// display types the page out; without it a page is shown whole.
-bool CGameMain::PageComplete() { return true; }
+// Whether every character of the current window is displayed, and showing the rest at once.
+bool CGameMain::PageComplete() { return messages_.AllShown(); }
 
-void CGameMain::CompletePage() {}
+void CGameMain::CompletePage() { messages_.ShowAll(); }
+
+// The message windows as a new game has them, in the configured text, read and window colours.
+void CGameMain::NewMessageWindows() {
+  uint8_t text[3], read[3];
+  for (size_t i = 0; i < 3; ++i) {
+    text[i] = settings_.Byte(CSettingsBlock::kTextColour + i);
+    read[i] = settings_.Byte(CSettingsBlock::kReadColour + i);
+  }
+  std::copy(text, text + 3, message_text_.colour);
+  std::copy(read, read + 3, message_text_.read_colour);
+  messages_.NewGame(text);
+  messages_.LoadDefaultFrame(settings_.Byte(CSettingsBlock::kWindowTint), settings_.Byte(CSettingsBlock::kWindowTint + 1),
+                             settings_.Byte(CSettingsBlock::kWindowTint + 2),
+                             settings_.Byte(CSettingsBlock::kWindowOpacity));
+}
 
 void CGameMain::Frame() {
   if (settings_.Int(CSettingsBlock::kSkipRequest)) {
@@ -236,6 +258,11 @@ void CGameMain::Draw() {
   scene_.ComposeFrame(&target);
   // The eye animations and zoom views lie over the scene and under the message windows.
   scene_.DrawOverlays(&target);
+  messages_.SetTextSpeed(settings_.Int(CSettingsBlock::kTextSpeed));
+  messages_.SetSkipMode(Skipping());
+  messages_.SetGlobalHide(windows_hidden_ != 0);
+  messages_.SetClickWait(interpreter_.KeyWaiting());
+  messages_.Draw(&target);
 }
 
 int CGameMain::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
@@ -424,21 +451,23 @@ bool CGameMain::PerformCommand(int code) {
 
 // ---- The interpreter's host ----
 
-bool CGameMain::WindowHasText() { return !page_text_.empty(); }
+bool CGameMain::WindowHasText() { return messages_.HasText(); }
 
-void CGameMain::AppendText(std::string_view text) { page_text_.append(text); }
+void CGameMain::AppendText(std::string_view text) { messages_.AppendText(text); }
 
-void CGameMain::SetSpeakerName(std::string_view name) { speaker_.assign(name); }
+void CGameMain::SetSpeakerName(std::string_view name) { messages_.SetSpeakerName(name); }
 
-void CGameMain::ApplyWindowSettings() {}
+void CGameMain::ApplyWindowSettings() { messages_.ApplyCurrentSettings(); }
 
-void CGameMain::RenderPage(bool) {}
+void CGameMain::RenderPage(bool read_before) {
+  messages_.FinishPage(read_before && settings_.Int(CSettingsBlock::kReadTextColouring) == 1);
+}
 
-void CGameMain::ShowAllText() {}
+void CGameMain::ShowAllText() { messages_.ShowAll(); }
 
 void CGameMain::ShowChoiceText() {}
 
-void CGameMain::OnKeyWait() {}
+void CGameMain::OnKeyWait() { messages_.OnKeyWait(); }
 
 bool CGameMain::VoicePlaying() { return false; }
 

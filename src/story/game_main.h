@@ -16,7 +16,10 @@
 
 #include "core/game_task.h"
 #include "graphics/picture_loader.h"
+#include "presentation/message_text.h"
+#include "presentation/message_window.h"
 #include "presentation/scene.h"
+#include "presentation/text_renderer.h"
 #include "script/interpreter.h"
 #include "script/script_files.h"
 #include "script/story_host.h"
@@ -105,6 +108,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   presentation::CScene& Scene() { return scene_; }
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
+  MessageDisplay& Messages() { return messages_; }
   bool AdvanceRequested() const { return advance_request_ != 0; }
   bool SystemIconShown() const { return system_icon_ != 0; }
   // SystemIcon, WinOn and WinOff: the system buttons shown or hidden.
@@ -138,6 +142,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
 
  private:
   void NewStory(std::string_view script);
+  void NewMessageWindows();
   void RegisterCommands();
   void ShutDownStory();
   bool PageComplete();
@@ -156,6 +161,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CPictureLoader pictures_;
   CPreloadList preloaded_;
   presentation::CScene scene_;  // image objects, zoom views, letterbox, the cached composite
+  TextRenderer text_renderer_;
+  MessageText message_text_;
+  MessageDisplay messages_;  // the three message windows and their pages
   int32_t system_icon_ = 0;
   int32_t windows_hidden_ = 0;
 
@@ -169,10 +177,6 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   int arrow_ = kArrowNone;
   int title_return_request_ = 0;
   bool story_running_ = false;  // between StartGame and the end of the game
-
-  // ---- The current page, until the message windows hold it ----
-  std::string page_text_;
-  std::string speaker_;
 
   std::set<std::string, std::less<>> reported_;
 };

@@ -68,7 +68,11 @@ class GameMainTest : public ::testing::Test {
     ShutdownBackend();
   }
   CGameMain& Game() {
-    if (!game) game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+    if (!game) {
+      game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+      // Pages show whole at once, so that one advance turns a page (typing has its own test).
+      game->Settings().SetInt(CSettingsBlock::kTextSpeed, 12);
+    }
     return *game;
   }
   void Script(std::string_view text) { files.Add(script::kScriptSlot, "main.txt", text); }
@@ -280,3 +284,21 @@ TEST_F(GameMainTest, ATaskHandedTheScreenGivesItBackWhenItFinishes) {
 }
 
 }  // namespace
+
+TEST_F(GameMainTest, AClickFinishesATypingPageAndTheNextTurnsIt) {
+  Script("一二三四五<KW>六<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Game().Settings().SetInt(CSettingsBlock::kTextSpeed, 0);  // one character every ten frames
+  Frames(3);
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  EXPECT_FALSE(Game().Messages().AllShown());
+  uint32_t page = Game().Interpreter().ReadPosition();
+  Advance();
+  Frames(1);
+  EXPECT_TRUE(Game().Messages().AllShown());
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  EXPECT_EQ(Game().Interpreter().ReadPosition(), page);
+  Advance();
+  Frames(2);
+  EXPECT_GT(Game().Interpreter().ReadPosition(), page);
+}
