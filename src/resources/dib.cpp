@@ -225,14 +225,65 @@ int CDIB::Decode(const uint8_t* data, size_t size, bool is_bmp) {
   return is_bmp ? DecodeBmp(data, size) : DecodePng(data, size);
 }
 
+namespace {
+
+// Where each channel of a pixel sits in a BMP whose channels are whole bytes: byte index of blue, green,
+// red and alpha (-1: no alpha) within the pixel.
+struct BmpChannels {
+  int blue = 0;
+  int green = 1;
+  int red = 2;
+  int alpha = -1;
+};
+
+// The byte a mask selects, or -1 when it is not one whole byte within `bytes` bytes; -2 for mask 0.
+int MaskByte(uint32_t mask, int bytes) {
+  if (mask == 0) return -2;
+  for (int i = 0; i < bytes; ++i)
+    if (mask == 0xFFu << (8 * i)) return i;
+  return -1;
+}
+
+// The channel layout of a BMP's information header, or false for anything this decoder cannot decode
+// exactly: compressions other than none (0) and bit fields (3, 6), bit fields that are not whole,
+// distinct bytes, depths other than 24 and 32.
+bool ReadBmpChannels(const uint8_t* data, size_t size, uint32_t info_size, int bits, BmpChannels* channels) {
+  const uint32_t compression = ReadU32(data + 30);
+  if (bits != 24 && bits != 32) return false;
+  if (compression == 0) {
+    if (bits == 32) channels->alpha = 3;
+    return true;
+  }
+  if (compression != 3 && compression != 6) return false;
+  // Masks: inside a header of 52 bytes or more (alpha from 56), else right after the 40-byte header.
+  const size_t masks_at = kFileHeaderSize + kInfoHeaderSize;
+  const bool alpha_mask = compression == 6 || info_size >= 56;
+  const size_t masks_end = masks_at + (alpha_mask ? 16 : 12);
+  if (masks_end > size) return false;
+  const int bytes = bits / 8;
+  const int red = MaskByte(ReadU32(data + masks_at), bytes);
+  const int green = MaskByte(ReadU32(data + masks_at + 4), bytes);
+  const int blue = MaskByte(ReadU32(data + masks_at + 8), bytes);
+  const int alpha = alpha_mask ? MaskByte(ReadU32(data + masks_at + 12), bytes) : -2;
+  if (red < 0 || green < 0 || blue < 0 || alpha == -1) return false;
+  if (red == green || red == blue || green == blue || red == alpha || green == alpha || blue == alpha) return false;
+  *channels = BmpChannels{blue, green, red, alpha >= 0 ? alpha : -1};
+  return true;
+}
+
+}  // namespace
+
 int CDIB::DecodeBmp(const uint8_t* data, size_t size) {
-  if (size < kBmpHeaderSize || ReadU32(data + kFileHeaderSize) < kInfoHeaderSize) return kBadFormat;
+  if (size < kBmpHeaderSize) return kBadFormat;
+  const uint32_t info_size = ReadU32(data + kFileHeaderSize);
+  if (info_size < kInfoHeaderSize || info_size > size - kFileHeaderSize) return kBadFormat;
   const uint16_t reserved = ReadU16(data + 6);
   const uint32_t offset = ReadU32(data + 10);
   const int32_t width = static_cast<int32_t>(ReadU32(data + 18));
   const int32_t height = static_cast<int32_t>(ReadU32(data + 22));
   const uint16_t bit_count = ReadU16(data + 28);
-  if (bit_count != 24 && bit_count != 32) return kBadFormat;
+  BmpChannels channels;
+  if (!ReadBmpChannels(data, size, info_size, bit_count, &channels)) return kBadFormat;
   if (!AcceptableSize(width, height)) return kBadFormat;
 
   const size_t file_stride = static_cast<size_t>(StrideFor(width, bit_count));
@@ -242,24 +293,28 @@ int CDIB::DecodeBmp(const uint8_t* data, size_t size) {
 
   const uint8_t* pixels = data + offset;
   const size_t w = static_cast<size_t>(width);
+  const size_t step = bit_count / 8;
+  const bool plain = channels.blue == 0 && channels.green == 1 && channels.red == 2;
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = pixels + file_stride * static_cast<size_t>(height - 1 - y);
     uint8_t* out = Row(y);
-    if (bit_count == 24) {
+    if (step == 3 && plain) {
       std::memcpy(out, in, w * 3);
     } else {
-      uint8_t* alpha = alpha_.data() + static_cast<size_t>(y) * w;
       for (size_t x = 0; x < w; ++x) {
-        out[x * 3 + 0] = in[x * 4 + 0];
-        out[x * 3 + 1] = in[x * 4 + 1];
-        out[x * 3 + 2] = in[x * 4 + 2];
-        alpha[x] = in[x * 4 + 3];
+        out[x * 3 + 0] = in[x * step + channels.blue];
+        out[x * 3 + 1] = in[x * step + channels.green];
+        out[x * 3 + 2] = in[x * step + channels.red];
       }
     }
+    if (channels.alpha >= 0) {
+      uint8_t* alpha = alpha_.data() + static_cast<size_t>(y) * w;
+      for (size_t x = 0; x < w; ++x) alpha[x] = in[x * step + channels.alpha];
+    }
   }
-  if (bit_count == 32) {
+  if (channels.alpha >= 0) {
     has_alpha_ = 1;
-  } else if (reserved != 0) {
+  } else if (bit_count == 24 && reserved != 0) {
     // The alpha trailer, rows bottom-up; bytes missing from a short trailer stay 0.
     const size_t trailer_start = offset + pixel_bytes;
     const size_t available = size - trailer_start;

@@ -8,7 +8,12 @@
 // Accepted files:
 // - BMP, 24 bits, uncompressed, bottom-up. When the file header's first reserved word is not 0, an alpha
 //   plane of width x height bytes (rows bottom-up, no padding) follows the pixel rows.
-// - BMP, 32 bits, bottom-up: bytes blue, green, red, alpha.
+// - BMP, 32 bits, uncompressed, bottom-up: bytes blue, green, red, alpha.
+// - The same rows with any information header of 40 bytes or more (the 52, 56, 108 and 124-byte headers
+//   image editors write), and rows described by bit fields (compression 3, or 6 with an alpha mask) when
+//   every mask is one whole byte of the pixel: the channels are taken from the bytes the masks name, the
+//   alpha plane from the alpha mask's byte (without one the picture has no alpha, as a 24-bit one).
+//   Every other compression, depth or mask is refused with 3 rather than decoded wrongly.
 // - PNG of any colour type and depth (reduced to 8-bit blue, green, red plus alpha). A PNG without alpha
 //   channel or transparency chunk is opaque (alpha 255).
 //

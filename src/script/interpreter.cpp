@@ -60,21 +60,39 @@ void CInterpreter::RegisterCommands() {
 // ---- Script and position ----
 
 void CInterpreter::Install(LoadedScript&& script) {
+  if (state_.script.Name()[0] != '\0') KeepScript(std::move(state_.script));
   state_.script = std::move(script);
   host_.ScriptLoaded(state_.script);
   host_.EnterScript(state_.script.Name(), 0);
 }
 
+bool CInterpreter::FetchScript(std::string_view name, LoadedScript* out) {
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if (NamesEqual(it->Name(), name, kNameSize) && name.size() < kNameSize) {
+      *out = std::move(*it);
+      kept_.erase(it);
+      return true;
+    }
+  }
+  return ReadScriptFile(files_, name, out);
+}
+
+void CInterpreter::KeepScript(LoadedScript&& script) {
+  kept_.insert(kept_.begin(), std::move(script));
+  if (kept_.size() > kKeptScripts) kept_.pop_back();
+}
+
 int CInterpreter::LoadScript(std::string_view name) {
   if (name.empty() || NamesEqual(name, state_.script.Name(), kNameSize)) return 1;
   LoadedScript next;
-  if (!ReadScriptFile(files_, name, &next)) return 0;
+  if (!FetchScript(name, &next)) return 0;
   Install(std::move(next));
   return 1;
 }
 
 void CInterpreter::ResetScript() {
   state_.Clear();
+  kept_.clear();  // a new story reads its scripts afresh
   read_position_ = 0;
   key_wait_ = false;
   voice_at_wait_ = false;
@@ -90,7 +108,11 @@ void CInterpreter::SetReadPosition(uint32_t position) {
 
 void CInterpreter::StepScript() {
   if (read_position_ >= state_.script.Size()) return;
+  const uint32_t start = platform::GetTickCount();
   for (int budget = segments_per_step_; budget > 0; --budget) {
+    if (budget % kSegmentsPerClockLook == 0 && budget != segments_per_step_ &&
+        platform::GetTickCount() - start >= kStepMilliseconds)
+      return;  // the rest in the next frame
     const LoadedScript& script = state_.script;
     SegmentInfo info;
     uint32_t next = NextSegment(script.Text(), script.Size(), read_position_, segment_, sizeof segment_,
@@ -210,8 +232,11 @@ int CInterpreter::JumpToFile(std::string_view file, std::string_view label) {
   // Read the other script beside the current one and switch only when the label is there, so that a
   // missing file or label leaves the story where it was.
   LoadedScript next;
-  if (!ReadScriptFile(files_, file, &next)) return 0;
-  if (next.FindLabel(label) < 0) return 0;
+  if (!FetchScript(file, &next)) return 0;
+  if (next.FindLabel(label) < 0) {
+    KeepScript(std::move(next));
+    return 0;
+  }
   Install(std::move(next));
   return JumpToLabel(label);
 }
@@ -231,7 +256,7 @@ void CInterpreter::CommandReturn() {
   std::string_view file = FieldText(name, kNameSize);
   if (!file.empty() && !NamesEqual(file, state_.script.Name(), kNameSize)) {
     LoadedScript previous;
-    if (!ReadScriptFile(files_, file, &previous)) return;  // the position belongs to that file only
+    if (!FetchScript(file, &previous)) return;  // the position belongs to that file only
     Install(std::move(previous));
   }
   SetReadPosition(position);

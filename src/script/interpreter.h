@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/command_table.h"
 #include "script/script_files.h"
@@ -42,9 +43,14 @@ inline constexpr size_t kSceneTitleSize = 64;
 
 class CInterpreter {
  public:
-  // The most segments one StepScript runs: a script that loops without ever waiting still gives the frame
-  // loop back (it goes on in the next frame) instead of freezing the game.
+  // The most segments one StepScript runs, and the most time it spends on the platform clock: a script
+  // that loops without ever waiting still gives the frame loop back (it goes on in the next frame)
+  // instead of freezing the game. The clock is looked at every kSegmentsPerClockLook segments.
   static constexpr int kSegmentsPerStep = 1 << 16;
+  static constexpr uint32_t kStepMilliseconds = 10;
+  static constexpr int kSegmentsPerClockLook = 32;
+  // Scripts left by a jump are kept (text and labels) for a jump back, up to this many.
+  static constexpr size_t kKeptScripts = 4;
 
   CInterpreter(VariableTable& variables, ScriptFiles& files, StoryHost& host);
   CInterpreter(const CInterpreter&) = delete;
@@ -121,6 +127,9 @@ class CInterpreter {
   void RegisterCommands();
   void RunText(std::string_view run);
   void Install(LoadedScript&& script);
+  // A kept script of that name, else the file; false when neither has it.
+  bool FetchScript(std::string_view name, LoadedScript* out);
+  void KeepScript(LoadedScript&& script);
   int CommandIf(const TagArguments& args);
   int CommandJumpR(const TagArguments& args);
   void CommandReturn();
@@ -135,6 +144,7 @@ class CInterpreter {
   int segments_per_step_ = kSegmentsPerStep;
 
   ScriptState state_;
+  std::vector<LoadedScript> kept_;  // most recently left first
   uint32_t read_position_ = 0;
   bool key_wait_ = false;
   bool voice_at_wait_ = false;

@@ -7,11 +7,19 @@
 
 namespace script {
 
-int32_t LoadedScript::FindLabel(std::string_view label) const {
-  for (const LabelEntry& entry : labels_) {
-    if (NamesEqual(FieldText(entry.name, kLabelSize), label, kLabelSize)) return entry.position;
+std::string LabelKey(std::string_view label) {
+  std::string key;
+  bool trail = false;
+  for (size_t i = 0; i < label.size() && i < kLabelSize && label[i] != '\0'; ++i) {
+    key.push_back(trail ? label[i] : FoldAscii(label[i]));
+    trail = !trail && IsLead(label[i]);
   }
-  return -1;
+  return key;
+}
+
+int32_t LoadedScript::FindLabel(std::string_view label) const {
+  auto it = label_index_.find(LabelKey(label));
+  return it == label_index_.end() ? -1 : it->second;
 }
 
 void LoadedScript::Assign(std::string_view name, std::vector<char> text) {
@@ -20,6 +28,10 @@ void LoadedScript::Assign(std::string_view name, std::vector<char> text) {
   text_ = std::move(text);
   text_.push_back('\0');
   labels_ = BuildLabelTable(text_.data(), size_);
+  label_index_.clear();
+  label_index_.reserve(labels_.size());
+  for (const LabelEntry& entry : labels_)
+    label_index_.emplace(LabelKey(std::string_view(entry.name, kLabelSize)), entry.position);  // the first wins
 }
 
 void LoadedScript::Clear() { *this = LoadedScript(); }

@@ -2,7 +2,9 @@
 // The loaded script: its name, text and label table, and the call stack that survives loading another file.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/script_files.h"
@@ -24,7 +26,8 @@ class LoadedScript {
   std::string_view View() const { return std::string_view(text_.data(), size_); }
   const std::vector<LabelEntry>& Labels() const { return labels_; }
 
-  // Position of the first label of that name (without regard to case, on at most 64 bytes), or -1.
+  // Position of the first label of that name (without regard to case, on at most 64 bytes), or -1. The
+  // labels are indexed once when the script is assigned, so a lookup costs the same with 100,000 labels.
   int32_t FindLabel(std::string_view label) const;
 
   // Takes `text` as the script `name` and builds its label table.
@@ -36,7 +39,12 @@ class LoadedScript {
   std::vector<char> text_ = std::vector<char>(1, '\0');  // the bytes, then one NUL that is not counted
   uint32_t size_ = 0;
   std::vector<LabelEntry> labels_;
+  std::unordered_map<std::string, int32_t> label_index_;  // LabelKey -> position of its first label
 };
+
+// The form under which labels are equal in FindLabel: the bytes up to the first NUL, at most 64 of them,
+// ASCII letters lowered outside two-byte characters.
+std::string LabelKey(std::string_view label);
 
 // Reads `name` from the script archive into `out`; false (out untouched) when the name does not fit the
 // 32-byte field or the file cannot be read.

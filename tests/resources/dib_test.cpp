@@ -496,3 +496,96 @@ TEST(DibPng, HugeAncillaryChunksAreNeverAllocated) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2 x 2, 32-bit (or 24-bit) bottom-up BMP with an information header of `info_size` bytes, a
+// compression and bit-field masks (red, green, blue, alpha). With bit fields and a 40-byte header the
+// masks follow the header (four with compression 6, three with 3); larger headers hold them.
+Bytes MakeFieldBmp(uint32_t info_size, uint32_t compression, int bits, const uint32_t (&masks)[4]) {
+  const bool masks_after = info_size == 40 && (compression == 3 || compression == 6);
+  const size_t masks_size = masks_after ? (compression == 6 ? 16 : 12) : 0;
+  const size_t offset = 14 + info_size + masks_size;
+  const size_t stride = (2 * bits / 8 + 3) & ~size_t{3};
+  Bytes b(offset + stride * 2, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<uint32_t>(b.size()));
+  Put32(b, 10, static_cast<uint32_t>(offset));
+  Put32(b, 14, info_size);
+  Put32(b, 18, 2);
+  Put32(b, 22, 2);
+  Put16(b, 26, 1);
+  Put16(b, 28, static_cast<uint32_t>(bits));
+  Put32(b, 30, compression);
+  if (info_size >= 52 || masks_after) {
+    for (int i = 0; i < (info_size >= 56 || compression == 6 ? 4 : 3); ++i) Put32(b, 54 + 4 * i, masks[i]);
+  }
+  // Each pixel's channels put where the masks say (a channel of mask 0 is left out).
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      uint32_t pixel = 0;
+      const uint8_t values[4] = {TestChannel(x, y, 2), TestChannel(x, y, 1), TestChannel(x, y, 0), TestAlpha(x, y)};
+      for (int c = 0; c < 4; ++c) {
+        for (int shift = 0; shift < bits; shift += 8)
+          if (masks[c] == 0xFFu << shift) pixel |= uint32_t{values[c]} << shift;
+      }
+      uint8_t* p = b.data() + offset + stride * (1 - y) + x * bits / 8;
+      for (int i = 0; i < bits / 8; ++i) p[i] = static_cast<uint8_t>(pixel >> (8 * i));
+    }
+  }
+  return b;
+}
+
+TEST(DibBmp, LargerHeadersAndWholeByteBitFieldsDecodeExactly) {
+  constexpr uint32_t kStandard[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  constexpr uint32_t kSwapped[4] = {0x000000FF, 0x00FF0000, 0x0000FF00, 0xFF000000};
+  constexpr uint32_t kAlphaFirst[4] = {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF};
+  constexpr uint32_t kNoAlpha[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+  struct Case {
+    uint32_t info_size, compression;
+    int bits;
+    const uint32_t (&masks)[4];
+    bool alpha;
+  } cases[] = {
+      {52, 0, 24, kStandard, false},  {56, 0, 32, kStandard, true},   {108, 0, 32, kStandard, true},
+      {124, 0, 24, kStandard, false}, {40, 3, 32, kSwapped, false},   {40, 6, 32, kAlphaFirst, true},
+      {56, 3, 32, kAlphaFirst, true}, {108, 3, 32, kStandard, true},  {124, 3, 32, kNoAlpha, false},
+      {124, 6, 32, kSwapped, true},   {40, 3, 24, kSwapped, false},
+  };
+  for (const Case& c : cases) {
+    Bytes file = MakeFieldBmp(c.info_size, c.compression, c.bits, c.masks);
+    CDIB dib;
+    ASSERT_EQ(dib.ReadMemory("f.bmp", file.data(), file.size()), 0) << c.info_size << "/" << c.compression;
+    ExpectTestPixels(dib);
+    EXPECT_EQ(dib.HasAlpha(), c.alpha ? 1 : 0) << c.info_size << "/" << c.compression;
+    if (c.alpha) {
+      EXPECT_EQ(AlphaAt(dib, 1, 0), TestAlpha(1, 0));
+    }
+  }
+}
+
+TEST(DibBmp, WhatCannotBeDecodedExactlyIsRefused) {
+  constexpr uint32_t kStandard[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  constexpr uint32_t kTenBits[4] = {0x3FF00000, 0x000FFC00, 0x000003FF, 0};
+  constexpr uint32_t kTwice[4] = {0x00FF0000, 0x00FF0000, 0x000000FF, 0};
+  constexpr uint32_t kRgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
+  constexpr uint32_t kOutside[4] = {0xFF000000, 0x00FF0000, 0x0000FF00, 0};  // byte 3 of a 24-bit pixel
+  struct Case {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"RLE8", MakeFieldBmp(40, 1, 32, kStandard)},     {"RLE4", MakeFieldBmp(40, 2, 32, kStandard)},
+      {"JPEG", MakeFieldBmp(124, 4, 32, kStandard)},    {"PNG", MakeFieldBmp(124, 5, 32, kStandard)},
+      {"10-bit fields", MakeFieldBmp(124, 3, 32, kTenBits)}, {"one mask twice", MakeFieldBmp(56, 3, 32, kTwice)},
+      {"16-bit fields", MakeFieldBmp(40, 3, 16, kRgb565)},   {"mask past the pixel", MakeFieldBmp(40, 3, 24, kOutside)},
+      {"header past the file", [&] { Bytes b = MakeFieldBmp(124, 0, 32, kStandard); Put32(b, 14, 5000); return b; }()},
+  };
+  for (const Case& c : cases) {
+    CDIB dib;
+    EXPECT_EQ(dib.ReadMemory("x.bmp", c.file.data(), c.file.size()), CDIB::kBadFormat) << c.what;
+    EXPECT_FALSE(dib.IsLoaded()) << c.what;
+  }
+}
+
+}  // namespace

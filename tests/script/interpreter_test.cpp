@@ -222,12 +222,17 @@ TEST_F(Interpreter, AJumpIntoAnotherFileNeedsTheLabelThere) {
 }
 
 TEST_F(Interpreter, ReturnIntoAFileThatCannotBeReadStaysWhereItIs) {
-  AddScript("sub.txt", "[entry]<KW><Return><Mov s,1><KW>\n");
+  // The call passes through more files than are kept, so main.txt must be read again for the return.
+  AddScript("sub.txt", "[entry]<Jump a.txt,x>\n");
+  AddScript("a.txt", "[x]<Jump b.txt,x>\n");
+  AddScript("b.txt", "[x]<Jump c.txt,x>\n");
+  AddScript("c.txt", "[x]<Jump d.txt,x>\n");
+  AddScript("d.txt", "[x]<KW><Return><Mov s,1><KW>\n");
   Start("main.txt", "<JumpR sub.txt,entry><Mov r,1><KW>\n");
-  ASSERT_EQ(interp.Script().Name(), "sub.txt");
+  ASSERT_EQ(interp.Script().Name(), "d.txt");
   files.Remove(kScriptSlot, "main.txt");
   Advance();
-  EXPECT_EQ(interp.Script().Name(), "sub.txt");
+  EXPECT_EQ(interp.Script().Name(), "d.txt");
   EXPECT_EQ(Var("s"), 1);
   EXPECT_EQ(Var("r"), 0);
   EXPECT_EQ(interp.State().call_stack.depth, 0);  // the entry was used up
@@ -411,6 +416,71 @@ TEST_F(Interpreter, StepCodesOfRegisteredCommands) {
   EXPECT_EQ(Var("a"), 1);
   EXPECT_TRUE(interp.MovieRunning());
   EXPECT_EQ(Var("b"), 0);
+}
+
+}  // namespace
+}  // namespace script
+
+namespace script {
+namespace {
+
+// A clock that moves on by one millisecond every time it is read: the time a frame has spent grows with
+// the work done, as it does on the real clock.
+class BusyClock final : public platform::Clock {
+ public:
+  uint32_t Now() override { return now_++; }
+  void Sleep(uint32_t ms) override { now_ += ms; }
+
+ private:
+  uint32_t now_ = 5000;
+};
+
+TEST_F(Interpreter, AFrameOfScriptIsBoundedByTimeAndGoesOnInTheNext) {
+  // A loop through 1000 labels that never waits.
+  std::string text = "[top]";
+  for (int i = 0; i < 1000; ++i) text += "<Inc n><Jump l" + std::to_string(i) + ">[l" + std::to_string(i) + "]";
+  text += "<Mov n,0><Jump top>\n";
+  BusyClock busy;
+  platform::SetClock(&busy);
+  AddScript("main.txt", text);
+  ASSERT_EQ(interp.LoadScript("main.txt"), 1);
+  interp.SetReadPosition(0);
+  interp.StepScript();
+  const int first = Var("n");
+  // The clock is looked at every kSegmentsPerClockLook segments, one millisecond each look.
+  EXPECT_GT(first, 0);
+  EXPECT_LE(first, static_cast<int>(CInterpreter::kStepMilliseconds + 1) * CInterpreter::kSegmentsPerClockLook);
+  interp.StepScript();
+  EXPECT_NE(Var("n"), first);  // it went on where it stopped
+  platform::SetClock(&clock);
+  // On a clock that stands still only the segment bound holds.
+  interp.StepScript();
+  EXPECT_FALSE(interp.KeyWaiting());
+}
+
+TEST_F(Interpreter, ScriptsLeftByAJumpAreKeptForTheJumpBack) {
+  // A JumpR ping-pong between two files reads each of them once, however often it goes back and forth.
+  AddScript("b.txt", "[there]<Inc n><Return>\n");
+  Start("main.txt", "[top]<If out,(n>=200)><JumpR b.txt,there><Jump top>[out]<KW>\n");
+  EXPECT_EQ(Var("n"), 200);
+  EXPECT_TRUE(interp.KeyWaiting());
+  EXPECT_EQ(files.loads(), 2);
+  // A new story reads afresh.
+  interp.ResetScript();
+  ASSERT_EQ(interp.LoadScript("main.txt"), 1);
+  EXPECT_EQ(files.loads(), 3);
+}
+
+TEST(LoadedScriptLabels, TheIndexFindsWhatTheComparisonFinds) {
+  LoadedScript script;
+  std::string text = "[Start]a[\x83\x41" "b]c[start]d[" + std::string(70, 'L') + "]e";
+  script.Assign("x.txt", std::vector<char>(text.begin(), text.end()));
+  EXPECT_EQ(script.FindLabel("START"), 7);  // the first of two labels equal without regard to case
+  EXPECT_EQ(script.FindLabel("\x83\x41" "b"), 13);
+  EXPECT_EQ(script.FindLabel("\x83\x61" "b"), -1);  // a trail byte is compared exactly
+  EXPECT_EQ(script.FindLabel(std::string(64, 'l') + "anything after the 64th byte"), 94);
+  EXPECT_EQ(script.FindLabel(std::string("start\0junk", 10)), 7);
+  EXPECT_EQ(script.FindLabel("missing"), -1);
 }
 
 }  // namespace

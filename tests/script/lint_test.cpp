@@ -30,6 +30,15 @@ TEST(Lint, CleanScriptsGiveNoMessages) {
             std::vector<std::string>{});
 }
 
+TEST(Lint, ManyLabelsAreIndexedOnce) {
+  // 100,000 labels, each jumped to, and one jump that misses: the check stays linear.
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "[l" + std::to_string(i) + "]<Jump l" + std::to_string(99999 - i) + ">\r\n";
+  text += "<Jump l100000><KW>\r\n";
+  EXPECT_EQ(Lint({{"main.txt", text}}),
+            std::vector<std::string>{"main.txt:100001: error: Jump: label 'l100000' does not exist in 'main.txt'"});
+}
+
 TEST(Lint, BrokenTargetsWithTheirLines) {
   std::string main =
       "[top]\r\n"
