@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Runs every benchmark program in DIR (optionally only benchmarks matching FILTER) and prints, at the end,
 # one line per comparison: "ratio NAME VALUE" = our time / the reference's time, both measured in this run.
-# A benchmark pairs with its reference by name: BM_Foo/args is compared with BM_Foo_Ref/args.
+# A benchmark pairs with its reference by name: BM_Foo/args is compared with BM_Foo_Ref/args; names say
+# what is compared (BM_Ours_vs_reference_data, see bench/README.md).
+# Each program runs pinned to one core (FERRO_BENCH_CPU, else the last one this process may use) so that
+# both sides of a pair see the same core and caches on a shared machine.
 set -euo pipefail
 dir="$1"; filter="${2:-}"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+pin=()
+if command -v taskset >/dev/null 2>&1; then
+  cpu="${FERRO_BENCH_CPU:-$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | tail -1 | sed 's/.*-//')}"
+  pin=(taskset -c "$cpu")
+fi
 shopt -s nullglob
 for prog in "$dir"/bench_*; do
   [ -x "$prog" ] || continue
@@ -13,7 +21,7 @@ for prog in "$dir"/bench_*; do
   args=(--benchmark_out="$out/$name.json" --benchmark_out_format=json --benchmark_repetitions=3
         --benchmark_report_aggregates_only=true)
   [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
-  "$prog" "${args[@]}"
+  "${pin[@]}" "$prog" "${args[@]}"
 done
 python3 - "$out" <<'PY'
 import json, sys, os, glob

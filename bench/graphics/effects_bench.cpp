@@ -1,14 +1,16 @@
-// The effect operations on full 1024x768 pictures (cross-fade and mask transition frames, tint) and on a
-// 512x512 sprite (zoom at 1.5x, rotation), each beside a reference doing comparable work: the engine's own
-// InnerAlphaBlt of the same size for the transitions, pixman for tint, scaling and rotation.
+// The effect operations, each beside pixman doing the same blend on the same pixels (bench/README.md says why
+// each pair is fair): cross-fades and mask transitions of a 1024x768 screen (OVER of an opaque picture
+// through a constant or an a8 mask), tint (a premultiplied solid colour OVER the screen), zoom by 1.5 of a
+// 512x512 sprite (bilinear) and its rotation (nearest pixel).
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench_pictures.h"
+#include "graphics/effect_tables.h"
 #include "graphics/effects.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
@@ -16,27 +18,23 @@
 namespace {
 
 namespace fx = graphics::effects;
+using graphics::kFormat565;
+using graphics::kFormat888;
+using graphics::kFormat8888;
 
 constexpr int kWidth = 1024, kHeight = 768, kSprite = 512;
 
-void Randomise(CDirectDrawSurface* s, std::mt19937* rng) {
-  for (int y = 0; y < s->Height(); ++y) {
-    uint8_t* row = s->PixelRow(y);
-    for (int i = 0; i < s->Width() * s->BytesPerPixel(); ++i) row[i] = static_cast<uint8_t>((*rng)());
-  }
-  for (int i = 0; i < s->Width() * s->Height(); ++i) s->GetAlpha()[i] = static_cast<uint8_t>((*rng)());
-}
-
-// A screen, two scene pictures, a transition weight map in the middle of a wipe (0 and 255 areas with a
-// soft band between), and a sprite with a round alpha shape.
+// Two scene pictures p and q, a transition weight map in the middle of a wipe (0 and 255 areas with a soft
+// band between), and a sprite with a round alpha shape. The cross-fade draws onto p, as a transition does
+// frame after frame.
 struct Scene {
-  explicit Scene(int format) : mask(static_cast<size_t>(kWidth) * kHeight) {
-    graphics::SetDisplayFormat(format);
-    for (CDirectDrawSurface* s : {&dst, &p, &q}) s->Create(kWidth, kHeight);
-    sprite.Create(kSprite, kSprite);
-    graphics::SetDisplayFormat(graphics::kPlatformFormat);
-    std::mt19937 rng(1);
-    for (CDirectDrawSurface* s : {&dst, &p, &q, &sprite}) Randomise(s, &rng);
+  explicit Scene(int format)
+      : p(bench::MakeSurface(format, kWidth, kHeight)),
+        q(bench::MakeSurface(format, kWidth, kHeight)),
+        sprite(bench::MakeSurface(format, kSprite, kSprite)),
+        mask(static_cast<size_t>(kWidth) * kHeight) {
+    bench::Noise noise(1);
+    for (CDirectDrawSurface* s : {p.get(), q.get(), sprite.get()}) bench::FillSurface(s, &noise);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x)
         mask[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(std::clamp(x - 384, 0, 255));
@@ -44,112 +42,125 @@ struct Scene {
     for (int y = 0; y < kSprite; ++y) {
       for (int x = 0; x < kSprite; ++x) {
         const double r = std::hypot(x - kSprite / 2.0, y - kSprite / 2.0);
-        sprite.AlphaRow(y)[x] = static_cast<uint8_t>(std::clamp(255.0 - (r - 200.0) * 4.0, 0.0, 255.0));
+        sprite->AlphaRow(y)[x] = static_cast<uint8_t>(std::clamp(255.0 - (r - 200.0) * 4.0, 0.0, 255.0));
       }
     }
   }
-  CDirectDrawSurface dst, p, q, sprite;
+  std::unique_ptr<CDirectDrawSurface> p, q, sprite;
   std::vector<uint8_t> mask;
 };
 
-void SetScreenBytes(benchmark::State& state, const Scene& scene) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * scene.dst.BytesPerPixel());
+void SetScreenBytes(benchmark::State& state, int format) {
+  bench::SetPixelBytes(state, int64_t{kWidth} * kHeight, graphics::BytesPerPixel(format));
 }
 
 void CrossBlend(benchmark::State& state, int format) {
   Scene scene(format);
   int weight = 1;
   for (auto _ : state) {
-    fx::CrossBlend(&scene.dst, &scene.p, 0, 0, kWidth, kHeight, &scene.q, 0, 0, weight);
+    fx::CrossBlend(scene.p.get(), scene.p.get(), 0, 0, kWidth, kHeight, scene.q.get(), 0, 0, weight);
     weight = weight % 254 + 1;
     benchmark::ClobberMemory();
   }
-  SetScreenBytes(state, scene);
+  SetScreenBytes(state, format);
 }
 
 void MaskBlend(benchmark::State& state, int format) {
   Scene scene(format);
   const fx::ByteImage mask = fx::MakeByteImage(scene.mask.data(), kWidth, kHeight);
   for (auto _ : state) {
-    fx::MaskBlend(&scene.dst, &scene.p, &scene.q, mask);
+    fx::MaskBlend(scene.p.get(), scene.p.get(), scene.q.get(), mask);
     benchmark::ClobberMemory();
   }
-  SetScreenBytes(state, scene);
+  SetScreenBytes(state, format);
 }
 
-void InnerAlphaBlt(benchmark::State& state, int format) {
+// pixman: q OVER p through a solid mask of the weight (cross-fade) or through the a8 weight map (mask
+// transition); q is opaque, so OVER is exactly p * (1 - m) + q * m.
+void PixmanFade(benchmark::State& state, int format, bool use_map) {
   Scene scene(format);
+  pixman_image_t* dst = bench::PixmanOver(scene.p.get(), bench::PixmanFormat(format));
+  pixman_image_t* src = bench::PixmanOver(scene.q.get(), bench::PixmanFormat(format));
+  pixman_image_t* map = pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight,
+                                                 reinterpret_cast<uint32_t*>(scene.mask.data()), kWidth);
+  int weight = 1;
   for (auto _ : state) {
-    scene.dst.InnerAlphaBlt(0, 0, kWidth, kHeight, &scene.q, 0, 0);
+    pixman_image_t* mask = map;
+    if (!use_map) {
+      const pixman_color_t c{0, 0, 0, static_cast<uint16_t>(weight * 257)};
+      mask = pixman_image_create_solid_fill(&c);
+    }
+    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    if (!use_map) pixman_image_unref(mask);
+    weight = weight % 254 + 1;
     benchmark::ClobberMemory();
   }
-  SetScreenBytes(state, scene);
+  pixman_image_unref(map);
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  SetScreenBytes(state, format);
 }
 
 void Tint(benchmark::State& state, int format) {
   Scene scene(format);
   for (auto _ : state) {
-    fx::Tint(&scene.dst, 96, 255, 200, 180);
+    fx::Tint(scene.p.get(), 96, 255, 200, 180);
     benchmark::ClobberMemory();
   }
-  SetScreenBytes(state, scene);
+  SetScreenBytes(state, format);
 }
 
-pixman_image_t* Pixman(CDirectDrawSurface* s, pixman_format_code_t format) {
-  return pixman_image_create_bits(format, s->Width(), s->Height(), reinterpret_cast<uint32_t*>(s->PixelRow(0)),
-                                  s->Pitch());
-}
-
-// A solid colour at opacity 96/255 over the screen.
+// The tint colour at 96/255 premultiplied, OVER the screen without mask (the same per-byte arithmetic:
+// d * (1 - f) + c * f).
 void PixmanTint(benchmark::State& state) {
-  Scene scene(8888);
-  pixman_image_t* dst = Pixman(&scene.dst, PIXMAN_x8r8g8b8);
-  const pixman_color_t colour{0xFFFF, 0xC8C8, 0xB4B4, 0xFFFF};
-  const pixman_color_t opacity{0, 0, 0, 96 * 257};
+  Scene scene(kFormat8888);
+  pixman_image_t* dst = bench::PixmanOver(scene.p.get(), PIXMAN_x8r8g8b8);
+  auto premultiply = [](int c) { return static_cast<uint16_t>(c * 96 / 255 * 257); };
+  const pixman_color_t colour{premultiply(255), premultiply(200), premultiply(180), 96 * 257};
   pixman_image_t* src = pixman_image_create_solid_fill(&colour);
-  pixman_image_t* mask = pixman_image_create_solid_fill(&opacity);
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     benchmark::ClobberMemory();
   }
   pixman_image_unref(src);
-  pixman_image_unref(mask);
   pixman_image_unref(dst);
-  SetScreenBytes(state, scene);
+  SetScreenBytes(state, kFormat8888);
 }
 
 // The sprite scaled by 1.5 (768x768 drawn) with bilinear filtering, or rotated by 100/1024 of a turn.
 void ZoomAlphaBlt(benchmark::State& state) {
-  Scene scene(8888);
+  Scene scene(kFormat8888);
   for (auto _ : state) {
-    fx::ZoomAlphaBlt(&scene.dst, 128, 0, &scene.sprite, 0, 0, kSprite, kSprite, 1536, 200);
+    fx::ZoomAlphaBlt(scene.p.get(), 128, 0, scene.sprite.get(), 0, 0, kSprite, kSprite, 1536, 200);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 768 * 768);
 }
 
 void RotateAlphaBlt(benchmark::State& state) {
-  Scene scene(8888);
+  Scene scene(kFormat8888);
+  EffectTables();
   for (auto _ : state) {
-    fx::RotateAlphaBlt(&scene.dst, 256, 128, &scene.sprite, 0, 0, kSprite, kSprite, 100, 1024.0, -1024, -1024);
+    fx::RotateAlphaBlt(scene.p.get(), 256, 128, scene.sprite.get(), 0, 0, kSprite, kSprite, 100, 1024.0, -1024,
+                       -1024);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
 }
 
-// pixman composites the sprite (as premultiplied ARGB) OVER the screen through a transform.
+// pixman composites the sprite (premultiplied a8r8g8b8) OVER the screen through a transform.
 void PixmanTransformed(benchmark::State& state, const pixman_transform_t& transform, pixman_filter_t filter, int x,
                        int y, int w, int h, int64_t items) {
-  Scene scene(8888);
-  pixman_image_t* dst = Pixman(&scene.dst, PIXMAN_x8r8g8b8);
-  pixman_image_t* src = Pixman(&scene.sprite, PIXMAN_a8r8g8b8);
+  Scene scene(kFormat8888);
+  pixman_image_t* dst = bench::PixmanOver(scene.p.get(), PIXMAN_x8r8g8b8);
+  bench::Premultiplied sprite(scene.sprite.get());
+  pixman_image_t* src = sprite.Image();
   pixman_image_set_transform(src, &transform);
   pixman_image_set_filter(src, filter, nullptr, 0);
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
     benchmark::ClobberMemory();
   }
-  pixman_image_unref(src);
   pixman_image_unref(dst);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * items);
 }
@@ -173,42 +184,33 @@ void PixmanRotate(benchmark::State& state) {
                     static_cast<int64_t>(kSprite) * kSprite);
 }
 
-void BM_CrossBlend8888(benchmark::State& s) { CrossBlend(s, 8888); }
-void BM_CrossBlend8888_Ref(benchmark::State& s) { InnerAlphaBlt(s, 8888); }
-void BM_MaskBlend8888(benchmark::State& s) { MaskBlend(s, 8888); }
-void BM_MaskBlend8888_Ref(benchmark::State& s) { InnerAlphaBlt(s, 8888); }
-void BM_CrossBlend565(benchmark::State& s) { CrossBlend(s, 565); }
-void BM_CrossBlend565_Ref(benchmark::State& s) { InnerAlphaBlt(s, 565); }
-void BM_MaskBlend565(benchmark::State& s) { MaskBlend(s, 565); }
-void BM_MaskBlend565_Ref(benchmark::State& s) { InnerAlphaBlt(s, 565); }
-void BM_CrossBlend888(benchmark::State& s) { CrossBlend(s, 888); }
-void BM_CrossBlend888_Ref(benchmark::State& s) { InnerAlphaBlt(s, 888); }
-void BM_MaskBlend888(benchmark::State& s) { MaskBlend(s, 888); }
-void BM_MaskBlend888_Ref(benchmark::State& s) { InnerAlphaBlt(s, 888); }
-void BM_Tint8888(benchmark::State& s) { Tint(s, 8888); }
-void BM_Tint8888_Ref(benchmark::State& s) { PixmanTint(s); }
-void BM_ZoomAlphaBlt8888(benchmark::State& s) { ZoomAlphaBlt(s); }
-void BM_ZoomAlphaBlt8888_Ref(benchmark::State& s) { PixmanZoom(s); }
-void BM_RotateAlphaBlt8888(benchmark::State& s) { RotateAlphaBlt(s); }
-void BM_RotateAlphaBlt8888_Ref(benchmark::State& s) { PixmanRotate(s); }
+void BM_CrossBlend8888_vs_pixman_over_solidmask(benchmark::State& s) { CrossBlend(s, kFormat8888); }
+void BM_CrossBlend8888_vs_pixman_over_solidmask_Ref(benchmark::State& s) { PixmanFade(s, kFormat8888, false); }
+void BM_CrossBlend888_vs_pixman_over_solidmask(benchmark::State& s) { CrossBlend(s, kFormat888); }
+void BM_CrossBlend888_vs_pixman_over_solidmask_Ref(benchmark::State& s) { PixmanFade(s, kFormat888, false); }
+void BM_CrossBlend565_vs_pixman_over_solidmask(benchmark::State& s) { CrossBlend(s, kFormat565); }
+void BM_CrossBlend565_vs_pixman_over_solidmask_Ref(benchmark::State& s) { PixmanFade(s, kFormat565, false); }
+void BM_MaskBlend8888_vs_pixman_over_a8mask(benchmark::State& s) { MaskBlend(s, kFormat8888); }
+void BM_MaskBlend8888_vs_pixman_over_a8mask_Ref(benchmark::State& s) { PixmanFade(s, kFormat8888, true); }
+void BM_MaskBlend888_vs_pixman_over_a8mask(benchmark::State& s) { MaskBlend(s, kFormat888); }
+void BM_MaskBlend888_vs_pixman_over_a8mask_Ref(benchmark::State& s) { PixmanFade(s, kFormat888, true); }
+void BM_MaskBlend565_vs_pixman_over_a8mask(benchmark::State& s) { MaskBlend(s, kFormat565); }
+void BM_MaskBlend565_vs_pixman_over_a8mask_Ref(benchmark::State& s) { PixmanFade(s, kFormat565, true); }
+void BM_Tint8888_vs_pixman_solid_over(benchmark::State& s) { Tint(s, kFormat8888); }
+void BM_Tint8888_vs_pixman_solid_over_Ref(benchmark::State& s) { PixmanTint(s); }
+void BM_ZoomAlphaBlt8888_vs_pixman_bilinear_premul(benchmark::State& s) { ZoomAlphaBlt(s); }
+void BM_ZoomAlphaBlt8888_vs_pixman_bilinear_premul_Ref(benchmark::State& s) { PixmanZoom(s); }
+void BM_RotateAlphaBlt8888_vs_pixman_nearest_premul(benchmark::State& s) { RotateAlphaBlt(s); }
+void BM_RotateAlphaBlt8888_vs_pixman_nearest_premul_Ref(benchmark::State& s) { PixmanRotate(s); }
 
 }  // namespace
 
-BENCHMARK(BM_CrossBlend8888);
-BENCHMARK(BM_CrossBlend8888_Ref);
-BENCHMARK(BM_MaskBlend8888);
-BENCHMARK(BM_MaskBlend8888_Ref);
-BENCHMARK(BM_CrossBlend565);
-BENCHMARK(BM_CrossBlend565_Ref);
-BENCHMARK(BM_MaskBlend565);
-BENCHMARK(BM_MaskBlend565_Ref);
-BENCHMARK(BM_CrossBlend888);
-BENCHMARK(BM_CrossBlend888_Ref);
-BENCHMARK(BM_MaskBlend888);
-BENCHMARK(BM_MaskBlend888_Ref);
-BENCHMARK(BM_Tint8888);
-BENCHMARK(BM_Tint8888_Ref);
-BENCHMARK(BM_ZoomAlphaBlt8888);
-BENCHMARK(BM_ZoomAlphaBlt8888_Ref);
-BENCHMARK(BM_RotateAlphaBlt8888);
-BENCHMARK(BM_RotateAlphaBlt8888_Ref);
+FERRO_PAIR(CrossBlend8888_vs_pixman_over_solidmask);
+FERRO_PAIR(CrossBlend888_vs_pixman_over_solidmask);
+FERRO_PAIR(CrossBlend565_vs_pixman_over_solidmask);
+FERRO_PAIR(MaskBlend8888_vs_pixman_over_a8mask);
+FERRO_PAIR(MaskBlend888_vs_pixman_over_a8mask);
+FERRO_PAIR(MaskBlend565_vs_pixman_over_a8mask);
+FERRO_PAIR(Tint8888_vs_pixman_solid_over);
+FERRO_PAIR(ZoomAlphaBlt8888_vs_pixman_bilinear_premul);
+FERRO_PAIR(RotateAlphaBlt8888_vs_pixman_nearest_premul);
