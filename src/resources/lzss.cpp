@@ -10,21 +10,58 @@
 // before the first output byte.
 namespace {
 
-// Copies one reference of `length` bytes from `distance` back, for a fast group: up to 18 bytes are
-// written whatever the length (the group's margin leaves room), and the ones beyond `length` are written
-// again by the items that follow. Overlapping copies (distance below the length) go byte by byte.
-inline void CopyBack(uint8_t* to, size_t distance, size_t length) {
-  const uint8_t* from = to - distance;
-  if (distance >= kLzssMaxMatch) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + 16, from + 16, 2);
-  } else if (distance >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + 8, from + 8, 8);
-    for (size_t i = 16; i < length; ++i) to[i] = from[i];
-  } else {
-    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Bytes off..off+7 of the 16 bytes x (first) and y (off 0..8).
+inline uint64_t Window(uint64_t x, uint64_t y, unsigned off) {
+  return off == 0 ? x : off == 8 ? y : (x >> (8 * off)) | (y << (64 - 8 * off));
+}
+
+// The fast groups write each reference as three 8-byte words w0, w1, w2 (output bytes 0..23 from the
+// reference's start, the first `length` of them right; the group's margin leaves room for the rest, which
+// the items that follow write again). `tail` holds the 8 output bytes just before the item in a register:
+// short overlapping copies (pixel runs of 24- and 32-bit pictures, repeated characters) read their pattern
+// from it instead of from bytes just stored in pieces, which would stall the loads behind them.
+struct Words {
+  uint64_t w0, w1, w2;
+};
+
+// The last kPeriod (1..8) bytes of the tail, repeated.
+template <unsigned kPeriod>
+inline Words Pattern(uint64_t tail) {
+  constexpr uint64_t kMask = kPeriod == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kPeriod)) - 1;
+  const uint64_t p = tail >> (8 * (8 - kPeriod)) % 64;
+  auto eight = [p, kMask](unsigned r) {  // the pattern from its byte r on, over 8 bytes
+    uint64_t y = r == 0 ? p : ((p >> (8 * r)) | (p << (8 * (kPeriod - r)))) & kMask;
+    for (unsigned s = kPeriod; s < 8; s += kPeriod) y |= y << (8 * s);
+    return y;
+  };
+  return {eight(0), eight(8 % kPeriod), eight(16 % kPeriod)};
+}
+
+// A reference from fewer than 16 bytes back, from the tail (the 8 bytes before `to`).
+inline Words NearReference(const uint8_t* to, size_t distance, uint64_t tail) {
+  switch (distance) {
+    case 1: return Pattern<1>(tail);
+    case 2: return Pattern<2>(tail);
+    case 3: return Pattern<3>(tail);
+    case 4: return Pattern<4>(tail);
+    case 5: return Pattern<5>(tail);
+    case 6: return Pattern<6>(tail);
+    case 7: return Pattern<7>(tail);
+    case 8: return Pattern<8>(tail);
+    default: break;
   }
+  // 9..15 back: bytes 0..7 lie before the tail, bytes 8.. repeat bytes 8 - distance.. .
+  const uint64_t w0 = Load8(to - distance);
+  const unsigned off = 16 - static_cast<unsigned>(distance);
+  const uint64_t w1 = Window(tail, w0, off);
+  return {w0, w1, Window(w0, w1, off)};
 }
 
 }  // namespace
@@ -34,35 +71,93 @@ size_t LzssDecode(const uint8_t* src, size_t src_size, uint8_t* dst, size_t dst_
   const uint8_t* const s_end = src + src_size;
   size_t o = 0;
   // A fast group is a flag byte and its eight items when all of them, with 8 bytes of slack, fit in what
-  // is left of the input (16 bytes at most after the flag byte) and of the output (8 × 18 bytes at most),
-  // and no reference can reach before the first output byte. Every other group goes item by item with
-  // every bound checked.
+  // is left of the input (16 bytes at most after the flag byte) and of the output (8 × 18 bytes at most;
+  // the last item writes at most 24 bytes from its start at 7 × 18), and no reference can reach before the
+  // first output byte. Every other group goes item by item with every bound checked.
   constexpr size_t kGroupIn = 8 * 2 + 8;
   constexpr size_t kGroupOut = 8 * kLzssMaxMatch + 8;
+  bool tail_known = false;
+  uint64_t tail = 0;  // output bytes o - 8 .. o - 1 while tail_known
+  // While not 0: the tail repeats every `period` bytes (1..8) and ends where a pattern of that period
+  // ends, whose words period_words were: a run of such references (a run of equal pixels) repeats them.
+  unsigned period = 0;
+  Words period_words{};
   while (o < dst_size && s < s_end) {
     unsigned flags = *s++;
     if (o >= kLzssRingSize && static_cast<size_t>(s_end - s) >= kGroupIn && dst_size - o >= kGroupOut) {
       // Runs of literals are copied eight bytes at a time (the slack is within the group's margins). The
       // flag bits above the ones left are 0, so a run never counts past them.
       for (unsigned left = 8; left > 0;) {
-        unsigned run = static_cast<unsigned>(std::countr_one(flags));
-        std::memcpy(dst + o, s, 8);
+        const unsigned run = static_cast<unsigned>(std::countr_one(flags));
+        const uint64_t literals = Load8(s);
+        Store8(dst + o, literals);
+        if (run == 8) {
+          tail = literals;
+          tail_known = true;
+        } else if (run > 0) {
+          tail_known = false;  // (keeping it across literals would chain every item to the one before)
+        }
+        if (run > 0) period = 0;
         o += run;
         s += run;
         flags >>= run;
         left -= run;
         if (left == 0) break;
-        size_t p = s[0] | ((s[1] & 0xF0u) << 4);
-        size_t length = (s[1] & 0x0Fu) + kLzssMinMatch;
+        const size_t p = s[0] | ((s[1] & 0xF0u) << 4);
+        const unsigned length = (s[1] & 0x0Fu) + kLzssMinMatch;
         s += 2;
         size_t distance = (kLzssRingStart + o - p) & (kLzssRingSize - 1);
-        CopyBack(dst + o, distance == 0 ? kLzssRingSize : distance, length);
+        if (distance == 0) distance = kLzssRingSize;
+        uint8_t* to = dst + o;
+        if (distance >= 16) {
+          // A far copy does not overlap its 18 bytes. Its last 8 bytes (its first 8 when shorter) are one
+          // load and one store, so that they are the tail and a later load of them is served from that
+          // store; after a copy shorter than 8 bytes the tail is unknown (read again when needed).
+          const uint8_t* from = to - distance;
+          std::memcpy(to, from, 16);
+          const unsigned last = std::max(length, 8u) - 8;
+          tail = Load8(from + last);
+          Store8(to + last, tail);
+          tail_known = length >= 8;
+          period = 0;
+        } else {
+          if (distance == period && (distance & (distance - 1)) == 0) {
+            // Periods 1, 2, 4, 8 fill whole words: each is the tail itself, which turns by the length.
+            Store8(to, tail);
+            Store8(to + 8, tail);
+            Store8(to + 16, tail);
+            tail = std::rotr(tail, static_cast<int>(8 * length));
+          } else if (distance == 3 && period == 3 && length % 3 == 0) {
+            // Period 3 (24-bit pixels): a whole number of periods ends where the last one did.
+            Store8(to, period_words.w0);
+            Store8(to + 8, period_words.w1);
+            Store8(to + 16, period_words.w2);
+          } else {
+            if (!tail_known) tail = Load8(to - 8);
+            const Words w = NearReference(to, distance, tail);
+            Store8(to, w.w0);
+            Store8(to + 8, w.w1);
+            Store8(to + 16, w.w2);
+            // Bytes length - 8 .. length - 1 of tail, w0, w1, w2, chosen without branches (lengths vary).
+            const unsigned word = length >> 3, shift = (length & 7) * 8;
+            const uint64_t a = word == 0 ? tail : word == 1 ? w.w0 : w.w1;
+            const uint64_t b = word == 0 ? w.w0 : word == 1 ? w.w1 : w.w2;
+            tail = (a >> shift) | ((b << ((64 - shift) & 63)) & (shift == 0 ? 0 : ~uint64_t{0}));
+            // A tail wholly inside a pattern repeats it; the 3-byte pattern also keeps its words when the
+            // length is a whole number of periods.
+            period = length >= 8 && distance <= 8 && (distance != 3 || length % 3 == 0) ? distance : 0;
+            period_words = w;
+          }
+          tail_known = true;
+        }
         o += length;
         flags >>= 1;
         --left;
       }
       continue;
     }
+    tail_known = false;
+    period = 0;
     for (int bit = 0; bit < 8 && o < dst_size; ++bit, flags >>= 1) {
       if (flags & 1) {
         if (s == s_end) goto out_of_input;

@@ -102,6 +102,52 @@ TEST(LzssDecode, MatchesTheRingDecoderOnRandomStreams) {
   }
 }
 
+// Streams of references from 1..24 bytes back (runs of equal pixels, repeated characters): runs of one
+// distance with whole and partial periods, lengths 3..18, now and then literals, and the start of a stream
+// before the fast groups. Each must give what the ring gives.
+TEST(LzssDecode, ShortOverlappingCopiesMatchTheRingDecoder) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<uint8_t> src;
+    size_t produced = 0, flag_at = 0;
+    int bit = 8;
+    auto slot = [&](bool literal) {
+      if (bit == 8) {
+        flag_at = src.size();
+        src.push_back(0);
+        bit = 0;
+      }
+      if (literal) src[flag_at] = static_cast<uint8_t>(src[flag_at] | (1u << bit));
+      ++bit;
+    };
+    auto literal = [&](uint8_t b) {
+      slot(true);
+      src.push_back(b);
+      ++produced;
+    };
+    auto reference = [&](size_t distance, size_t length) {
+      slot(false);
+      const size_t p = (4078 + produced - distance) & 4095;
+      src.push_back(static_cast<uint8_t>(p & 0xFF));
+      src.push_back(static_cast<uint8_t>(((p >> 4) & 0xF0) | (length - 3)));
+      produced += length;
+    };
+    const size_t lead = round % 3 == 0 ? 20 : 4200;  // a stream whose patterns start in the careful part
+    for (size_t i = 0; i < lead; ++i) literal(static_cast<uint8_t>(random()));
+    while (produced < 60000) {
+      const size_t distance = 1 + random() % 24;
+      const int run = 1 + static_cast<int>(random() % 12);
+      const bool whole = random() % 2 == 0;
+      for (int k = 0; k < run; ++k) reference(distance, whole ? 18 : 3 + random() % 16);
+      const int literals = static_cast<int>(random() % 4 == 0 ? random() % 10 : 0);
+      for (int k = 0; k < literals; ++k) literal(static_cast<uint8_t>(random()));
+    }
+    for (size_t size : {produced, produced - 7, size_t{5000}}) {
+      ASSERT_EQ(Decode(src, size), RingDecode(src, size)) << round << " " << size;
+    }
+  }
+}
+
 TEST(LzssEncode, RoundTripsEveryKindOfInput) {
   std::mt19937 random(11);
   std::vector<std::vector<uint8_t>> inputs = {
