@@ -115,6 +115,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void SetSystemIcon(bool shown);
   // Commands and actions this build does not have yet: each says so in the engine log once per game main.
   void ReportUnavailable(std::string_view what);
+  bool WasUnavailable(std::string_view what) const { return reported_.count(what) != 0; }
 
   // ---- script::StoryHost ----
   bool WindowHasText() override;

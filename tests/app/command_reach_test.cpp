@@ -1,0 +1,131 @@
+// Every command code, sent through the application's dispatcher while a game plays, reaches the part that
+// performs it, or one that says in the log that it is not built yet: none does nothing in silence.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "resources/archive_writer.h"
+#include "resources/game_profile.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace platform;
+
+void WriteArchive(const std::string& path, const char* key,
+                  const std::vector<std::pair<std::string, std::string>>& files) {
+  CArchiveWriter writer(key, true);
+  std::string error;
+  for (const auto& [name, text] : files) ASSERT_TRUE(writer.Add(name, {text.begin(), text.end()}, &error)) << error;
+  ASSERT_TRUE(writer.WriteFile(path, &error)) << error;
+}
+
+// Where a code ends up.
+enum class Reach { kStory, kApp, kNoEffect };
+
+struct Expected {
+  int code;
+  Reach reach;
+  // What the story or the application says is not built yet: a screen, or an entry of the log.
+  StoryScreen missing_screen = StoryScreen::kCount;
+  const char* unavailable = "";
+};
+
+TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
+  ASSERT_TRUE(InitBackend(Backend::Headless));
+  ManualClock clock(0, true);
+  SetClock(&clock);
+  {
+    testing_support::TempDir dir;
+    std::string pages = "一<KW>二<KW>三<KW>四<KW>五<KW>六<KW>七<KW>八<KW>九<KW>十<KW>\r\n";
+    WriteArchive(dir.File("msg.arc"), "brask", {{"main.txt", pages}});
+    for (const char* name : {"gra.arc", "snd.arc", "dat.arc"})
+      WriteArchive(dir.File(name), "brask", {{"readme.txt", "hi"}});
+    WriteArchive(dir.File("system.arc"), "gromp", {{"readme.txt", "hi"}});
+    CGameApp app;
+    app.SetDataFolder(dir.path());
+    ASSERT_EQ(app.Files().SetupPaths(CGameFiles::kFolderLayout), 1);
+    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
+
+    const std::vector<Expected> table = {
+        {1, Reach::kStory},
+        {2, Reach::kStory},
+        {3, Reach::kStory},
+        {4, Reach::kStory},
+        {5, Reach::kStory, StoryScreen::kFlowChart},
+        {6, Reach::kStory, StoryScreen::kCount, "マップ"},
+        {7, Reach::kStory},
+        {8, Reach::kStory},
+        {9, Reach::kStory},
+        {10, Reach::kStory, StoryScreen::kSave},
+        {11, Reach::kStory, StoryScreen::kLoad},
+        {12, Reach::kStory, StoryScreen::kCount, "クイックセーブ"},
+        {13, Reach::kStory, StoryScreen::kCount, "クイックロード"},
+        {14, Reach::kNoEffect},
+        {15, Reach::kNoEffect},
+        {16, Reach::kStory, StoryScreen::kConfig},
+        {17, Reach::kStory, StoryScreen::kBacklog},
+        {18, Reach::kStory, StoryScreen::kBacklog},
+        {19, Reach::kNoEffect},
+        {22, Reach::kNoEffect},
+        {23, Reach::kApp},  // the viewers log that they are not built yet
+        {24, Reach::kApp},
+        {25, Reach::kApp},
+        {26, Reach::kApp},
+        {27, Reach::kStory, StoryScreen::kCount, "直前選択肢へ"},
+        {28, Reach::kApp},
+        {29, Reach::kApp},
+        {30, Reach::kStory, StoryScreen::kCount, "ボイス再生"},
+        {31, Reach::kStory, StoryScreen::kAffection},
+        // Last: the title question (the quit dialog answers yes at once), then the quit.
+        {20, Reach::kStory},  // leaves the game at the next frame for the title screen, not built yet
+        {21, Reach::kApp},
+    };
+    size_t next = 0;
+    std::vector<int> seen;
+    app.SetFrameHook([&](uint64_t frame) {
+      if (frame < 2) return true;
+      if (next == table.size()) return frame < 400;
+      const Expected& e = table[next++];
+      if (e.code != 20 && e.code != 21) {
+        EXPECT_TRUE(app.GameMain().IsGameMainRunning()) << "code " << e.code;
+      }
+      app.Dispatcher().Dispatch(e.code, 0);
+      DispatchResult r = app.Dispatcher().LastResult();
+      switch (e.reach) {
+        case Reach::kStory: EXPECT_EQ(r, DispatchResult::kStory) << "code " << e.code; break;
+        case Reach::kApp: EXPECT_EQ(r, DispatchResult::kTarget) << "code " << e.code; break;
+        case Reach::kNoEffect: EXPECT_EQ(r, DispatchResult::kNoEffect) << "code " << e.code; break;
+      }
+      if (e.missing_screen != StoryScreen::kCount) {
+        EXPECT_TRUE(app.Screens().WasMissing(e.missing_screen)) << "code " << e.code;
+      }
+      if (*e.unavailable) {
+        EXPECT_TRUE(app.GameMain().WasUnavailable(e.unavailable)) << "code " << e.code;
+      }
+      if (e.code == 4) app.Dispatcher().Dispatch(4, 0);  // the window back
+      if (e.code == 28) app.Dispatcher().Dispatch(28, 0);  // back to the window
+      seen.push_back(e.code);
+      return true;
+    });
+    app.Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+    EXPECT_EQ(next, table.size());
+    EXPECT_TRUE(app.Screens().WasMissing(StoryScreen::kTitle));
+    EXPECT_FALSE(app.GameMain().IsGameMainRunning());
+    EXPECT_LT(app.FrameCount(), 400u);  // the quit command ended the loop
+    std::vector<int> codes = seen;
+    std::sort(codes.begin(), codes.end());
+    for (int c = 1; c <= 31; ++c) EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), c)) << c;
+  }
+  SetClock(nullptr);
+  ShutdownBackend();
+}
+
+}  // namespace
