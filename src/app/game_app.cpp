@@ -294,6 +294,8 @@ int CGameApp::MessageLoop() {
     tasks_.RunAll(1);
     tasks_.EndFrame();
     ++frames_;
+    // Until the title screen exists, leaving the game starts a new one, as the title's first button would.
+    if (screens_->TakeTitleRequest() && story_ == game_main_.get()) story_->StartGame("");
     platform::Sleep(1);
     if (quit_requested_ == 1 && !quit_dialog_->IsOpen()) {
       RequestQuit(0);

@@ -5,6 +5,7 @@
 bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask*) {
   size_t i = static_cast<size_t>(screen);
   if (i >= missing_.size()) return false;
+  if (screen == StoryScreen::kTitle || screen == StoryScreen::kTitleWithoutIntro) title_requested_ = true;
   if (!missing_[i]) EngineLog().Write(std::string(StoryScreenName(screen)) + " is not available in this build yet");
   missing_[i] = true;
   return false;

@@ -37,6 +37,12 @@ class CGameScreens final : public CStoryScreens {
 
   // The panic screen says when it disguises the game (the close box then asks the editor's question).
   bool IsPanicShowing() const { return panic_; }
+  // The story asked for the title screen (it left the game) since the last call.
+  bool TakeTitleRequest() {
+    bool requested = title_requested_;
+    title_requested_ = false;
+    return requested;
+  }
   void SetPanicShowing(bool showing) { panic_ = showing; }
   // The screens asked for that do not exist yet, by StoryScreen (for tests and the log).
   bool WasMissing(StoryScreen screen) const { return missing_[static_cast<size_t>(screen)]; }
@@ -49,5 +55,6 @@ class CGameScreens final : public CStoryScreens {
   bool group0_shown_ = true;
   bool bar_shown_ = false;
   bool panic_ = false;
+  bool title_requested_ = false;
   std::string title_, date_;
 };
