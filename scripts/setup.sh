@@ -14,6 +14,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # libraries the engine calls directly
   libpng-dev zlib1g-dev libvorbis-dev libogg-dev
+  # the sample game's sounds: MP3 encoder, and speech for the voices (left out without it)
+  libmp3lame-dev espeak-ng
   # benchmark reference for compositing
   libpixman-1-dev
   # fonts the text renderer maps the game's face names onto

@@ -1,0 +1,38 @@
+// ferro-sndgen RECIPES OUT: renders every sound of a recipe folder into files in OUT.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sndgen/synth.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: ferro-sndgen RECIPES OUT\n", stderr);
+    return 2;
+  }
+  sndgen::GenerateOptions options;
+  std::vector<std::string> notes;
+  options.speak = sndgen::SpeakWithEspeak;
+  options.notes = &notes;
+  std::vector<sndgen::GeneratedSound> sounds;
+  std::string error;
+  if (!sndgen::GenerateSoundSet(argv[1], options, &sounds, &error)) {
+    std::fprintf(stderr, "ferro-sndgen: %s\n", error.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(argv[2], ec);
+  for (const sndgen::GeneratedSound& s : sounds) {
+    std::ofstream out(std::filesystem::path(argv[2]) / s.name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(s.file.data()), static_cast<std::streamsize>(s.file.size()));
+    if (!out) {
+      std::fprintf(stderr, "ferro-sndgen: cannot write %s\n", s.name.c_str());
+      return 1;
+    }
+  }
+  for (const std::string& n : notes) std::fprintf(stderr, "ferro-sndgen: %s\n", n.c_str());
+  std::printf("ferro-sndgen: %zu sounds\n", sounds.size());
+  return 0;
+}
