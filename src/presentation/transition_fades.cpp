@@ -147,16 +147,26 @@ bool CUpdateWater::Render(uint32_t elapsed) {
   const int w = Width(), hgt = Height();
   const int bw = (w + 1) / 2;
   const int last_x = std::max(w - 2, 0);
+  // The source column of every block of a block row, shared by its two pixel rows.
+  std::vector<int>& from = columns_;
+  from.resize(static_cast<size_t>(bw));
   for (int y = 0; y < hgt; y += 2) {
     const uint16_t* dist = distances_.data() + static_cast<size_t>(y / 2) * bw;
+    for (int b = 0; b < bw; ++b) from[static_cast<size_t>(b)] = std::clamp(2 * b + shift[(dist[b] + phase) & 1023], 0, last_x);
     const int rows = std::min(2, hgt - y);
     for (int r = 0; r < rows; ++r) {
       const uint8_t* src = work->PixelRow(y + r);
       uint8_t* dst = out->PixelRow(y + r);
-      for (int x = 0, b = 0; x < w; x += 2, ++b) {
-        const int e = std::clamp(x + shift[(dist[b] + phase) & 1023], 0, last_x);
-        const int n = std::min(2, w - x);
-        std::memcpy(dst + x * bpp, src + e * bpp, static_cast<size_t>(n * bpp));
+      if (bpp == 4) {
+        // Two pixels at a time; an odd last column takes one.
+        const int pairs = w / 2;
+        for (int b = 0; b < pairs; ++b) std::memcpy(dst + 8 * b, src + 4 * from[static_cast<size_t>(b)], 8);
+        if (w & 1) std::memcpy(dst + 4 * (w - 1), src + 4 * from[static_cast<size_t>(pairs)], 4);
+      } else {
+        for (int x = 0, b = 0; x < w; x += 2, ++b) {
+          const int n = std::min(2, w - x);
+          std::memcpy(dst + x * bpp, src + from[static_cast<size_t>(b)] * bpp, static_cast<size_t>(n * bpp));
+        }
       }
     }
   }

@@ -70,6 +70,7 @@ class CUpdateWater final : public CTransition {
   void BuildDistances();
 
   std::vector<uint16_t> distances_;  // one per 2x2 block
+  std::vector<int> columns_;         // the source columns of one block row
   int table_width_ = 0;
   int table_height_ = 0;
 };
