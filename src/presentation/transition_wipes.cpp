@@ -18,7 +18,9 @@ inline uint8_t Ramp(int e) { return e < 512 ? 0 : static_cast<uint8_t>((e - 512)
 }  // namespace
 
 bool CUpdateCircle::Begin(const TransitionPictures& pictures, uint32_t duration, int mode) {
-  const CEffectTables& tables = EffectTables();
+  CEffectTables& tables = EffectTables();
+  // The application builds the tables at start; a tool or test that did not gets them for its pictures.
+  if (!tables.IsBuilt() && pictures.new_image) tables.Build(pictures.new_image->Width(), pictures.new_image->Height());
   if (!tables.IsBuilt() || !pictures.new_image || pictures.new_image->Width() > tables.Width() ||
       pictures.new_image->Height() > tables.Height()) {
     return false;

@@ -12,7 +12,8 @@ namespace presentation {
 // Mode 0 ("Waip"): a wipe outwards over the ripple table; mode 1 ("Circle"): a sweep round the centre over
 // the angle table, running one and a half times the duration. Weights are set per 4x4 block from the
 // table entry of the block's top-left pixel e: 0 for e < 512, else (e - 512) >> 1. The tables are those of
-// the logical screen (EffectTables()); pictures larger than them are refused.
+// the logical screen (EffectTables(), built for the pictures when nobody built them); pictures larger than
+// them are refused.
 class CUpdateCircle final : public CTransition {
  public:
   static constexpr int kWipe = 0;

@@ -3,10 +3,7 @@
 namespace presentation {
 
 CTransition* CTransitions::Running() {
-  CTransition* all[] = {&cross,  &mask_cross,  &circle,      &blind,
-                        &water,  &noise,       &image_cross, &image_cross_direction,
-                        &image_blind, &pattern};
-  for (CTransition* t : all) {
+  for (CTransition* t : All()) {
     if (t->IsRunning()) return t;
   }
   return nullptr;

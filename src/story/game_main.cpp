@@ -14,6 +14,8 @@
 #include "story/commands/image_commands.h"
 #include "story/commands/system_commands.h"
 #include "story/commands/window_commands.h"
+#include "story/commands/transition_commands.h"
+#include "story/commands/weather_commands.h"
 
 using namespace platform;
 
@@ -51,6 +53,14 @@ CGameMain::CGameMain(const Services& services)
 
 CGameMain::~CGameMain() {
   if (tasks_.Contains(this)) tasks_.Unlink(this);
+  // The tasks it owns leave the list with it.
+  for (CTask* task : transitions_.All()) {
+    if (tasks_.Contains(task)) tasks_.Unlink(task);
+  }
+  for (CTask* task : {static_cast<CTask*>(&weather_.rain), static_cast<CTask*>(&weather_.snow),
+                      static_cast<CTask*>(&weather_.leaves)}) {
+    if (tasks_.Contains(task)) tasks_.Unlink(task);
+  }
 }
 
 void CGameMain::ReportUnavailable(std::string_view what) {
@@ -64,6 +74,17 @@ void CGameMain::RegisterCommands() {
   story::RegisterImageCommands(table, scene_, interpreter_, [this] { return Skipping() || EffectSkip(); });
   story::RegisterWindowCommands(table, messages_, variables_,
                                 {[this] { return Skipping(); }, [this](bool shown) { SetSystemIcon(shown); }});
+  auto display = [this] { return &display_.Secondary(); };
+  story::RegisterTransitionCommands(
+      table, interpreter_,
+      {scene_, transitions_, display, scene_.Services().pictures, [this] { return Skipping() || EffectSkip(); },
+       [this](presentation::CTransition& transition) {
+         // The story waits until the transition calls it back.
+         transition.SetOwner(this);
+         transition.SetCompletion(&CGameMain::Resume);
+         Finish();
+       }});
+  story::RegisterWeatherCommands(table, interpreter_, {weather_, weather_settings_, display, scene_.Services().pictures});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -110,6 +131,7 @@ void CGameMain::NewStory(std::string_view script) {
   scene_.Zoom().Create(kDefaultZoomViews);
   scene_.SetLetterbox(false, true);
   scene_.SetAnimating(false);
+  weather_settings_ = presentation::WeatherSettings();
   interpreter_.ResetScript();
   interpreter_.LoadScript(script);
 }
@@ -149,6 +171,7 @@ void CGameMain::ShutDownStory() {
   interpreter_.ResetScript();
   scene_.Release();
   scene_.Zoom().Release();
+  story::StopWeather(weather_);
   story_running_ = false;
   if (tasks_.Contains(this)) Finish();
 }

@@ -20,6 +20,8 @@
 #include "presentation/message_window.h"
 #include "presentation/scene.h"
 #include "presentation/text_renderer.h"
+#include "presentation/transitions.h"
+#include "presentation/weather.h"
 #include "script/interpreter.h"
 #include "script/script_files.h"
 #include "script/story_host.h"
@@ -106,6 +108,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   script::CommandTable& Commands() { return interpreter_.Commands(); }
   CSettingsBlock& Settings() { return settings_; }
   presentation::CScene& Scene() { return scene_; }
+  presentation::CTransitions& Transitions() { return transitions_; }
+  presentation::CWeather& Weather() { return weather_; }
+  presentation::WeatherSettings& WeatherParameters() { return weather_settings_; }
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
   MessageDisplay& Messages() { return messages_; }
@@ -165,6 +170,10 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   TextRenderer text_renderer_;
   MessageText message_text_;
   MessageDisplay messages_;  // the three message windows and their pages
+  presentation::WeatherSettings weather_settings_;
+  // The transition and weather tasks (one of each for the whole run).
+  presentation::CTransitions transitions_;
+  presentation::CWeather weather_;
   int32_t system_icon_ = 0;
   int32_t windows_hidden_ = 0;
 
