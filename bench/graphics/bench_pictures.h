@@ -59,7 +59,8 @@ inline uint8_t SpriteAlpha(int x, int y) {
 }
 
 inline void FillSurface(CDirectDrawSurface* s, Noise* noise) {
-  for (int y = 0; y < s->Height(); ++y) noise->Fill(s->PixelRow(y), static_cast<size_t>(s->Width()) * s->BytesPerPixel());
+  for (int y = 0; y < s->Height(); ++y)
+    noise->Fill(s->PixelRow(y), static_cast<size_t>(s->Width()) * s->BytesPerPixel());
 }
 
 inline void ShapeAlpha(CDirectDrawSurface* s, AlphaShape shape, Noise* noise) {

@@ -173,8 +173,8 @@ void PixmanFill(benchmark::State& state, int format) {
   const int bytes = graphics::BytesPerPixel(format);
   const uint32_t value = graphics::PackColour(format, 12, 34, 56);
   for (auto _ : state) {
-    pixman_fill(reinterpret_cast<uint32_t*>(l.dst->PixelRow(0)), l.dst->Pitch() / 4, bytes * 8, 0, 0,
-                bench::kHot.width, bench::kHot.height, value);
+    pixman_fill(reinterpret_cast<uint32_t*>(l.dst->PixelRow(0)), l.dst->Pitch() / 4, bytes * 8, 0, 0, bench::kHot.width,
+                bench::kHot.height, value);
     benchmark::ClobberMemory();
   }
   bench::SetPixelBytes(state, int64_t{bench::kHot.width} * bench::kHot.height, bytes);
@@ -186,29 +186,73 @@ constexpr auto kRandom = AlphaShape::kRandom;
 constexpr auto kSprite = AlphaShape::kSprite;
 
 // The headline alpha blit: both references, hot and from memory, random and sprite alpha.
-void BM_InnerAlphaBlt8888_vs_pixman_a8mask_random_hot(benchmark::State& s) { Blend(s, kFormat8888, bench::kHot, kRandom, -1); }
-void BM_InnerAlphaBlt8888_vs_pixman_a8mask_random_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kMask); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_random_hot(benchmark::State& s) { Blend(s, kFormat8888, bench::kHot, kRandom, -1); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_random_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kPremul); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_hot(benchmark::State& s) { Blend(s, kFormat8888, bench::kHot, kSprite, -1); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::kHot, kSprite, kPremul); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_1080p_mem(benchmark::State& s) { Blend(s, kFormat8888, bench::k1080p, kSprite, -1); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_1080p_mem_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::k1080p, kSprite, kPremul); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_4k_mem(benchmark::State& s) { Blend(s, kFormat8888, bench::k4K, kSprite, -1); }
-void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_4k_mem_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::k4K, kSprite, kPremul); }
-void BM_InnerAlphaBlt8888_vs_pixman_a8mask_sprite_4k_mem(benchmark::State& s) { Blend(s, kFormat8888, bench::k4K, kSprite, -1); }
-void BM_InnerAlphaBlt8888_vs_pixman_a8mask_sprite_4k_mem_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::k4K, kSprite, kMask); }
-void BM_InnerAlphaBlt8888Tables_vs_pixman_a8mask_random_hot(benchmark::State& s) { Blend(s, kFormat8888, bench::kHot, kRandom, -1, false); }
-void BM_InnerAlphaBlt8888Tables_vs_pixman_a8mask_random_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kMask); }
-void BM_BitBltAlpha8888_vs_pixman_premul_solidmask_random_hot(benchmark::State& s) { Blend(s, kFormat8888, bench::kHot, kRandom, 160); }
-void BM_BitBltAlpha8888_vs_pixman_premul_solidmask_random_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kPremul, 160); }
+void BM_InnerAlphaBlt8888_vs_pixman_a8mask_random_hot(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::kHot, kRandom, -1);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_a8mask_random_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kMask);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_random_hot(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::kHot, kRandom, -1);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_random_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kPremul);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_hot(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::kHot, kSprite, -1);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::kHot, kSprite, kPremul);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_1080p_mem(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::k1080p, kSprite, -1);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_1080p_mem_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::k1080p, kSprite, kPremul);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_4k_mem(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::k4K, kSprite, -1);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_premul_sprite_4k_mem_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::k4K, kSprite, kPremul);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_a8mask_sprite_4k_mem(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::k4K, kSprite, -1);
+}
+void BM_InnerAlphaBlt8888_vs_pixman_a8mask_sprite_4k_mem_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::k4K, kSprite, kMask);
+}
+void BM_InnerAlphaBlt8888Tables_vs_pixman_a8mask_random_hot(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::kHot, kRandom, -1, false);
+}
+void BM_InnerAlphaBlt8888Tables_vs_pixman_a8mask_random_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kMask);
+}
+void BM_BitBltAlpha8888_vs_pixman_premul_solidmask_random_hot(benchmark::State& s) {
+  Blend(s, kFormat8888, bench::kHot, kRandom, 160);
+}
+void BM_BitBltAlpha8888_vs_pixman_premul_solidmask_random_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat8888, bench::kHot, kRandom, kPremul, 160);
+}
 // 565: pixman's premultiplied a8r8g8b8 OVER onto r5g6b5 (its fast path for 16-bit screens).
-void BM_InnerAlphaBlt565_vs_pixman_premul_random_hot(benchmark::State& s) { Blend(s, kFormat565, bench::kHot, kRandom, -1); }
-void BM_InnerAlphaBlt565_vs_pixman_premul_random_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat565, bench::kHot, kRandom, kPremul); }
-void BM_InnerAlphaBlt565_vs_pixman_premul_sprite_hot(benchmark::State& s) { Blend(s, kFormat565, bench::kHot, kSprite, -1); }
-void BM_InnerAlphaBlt565_vs_pixman_premul_sprite_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat565, bench::kHot, kSprite, kPremul); }
-void BM_BitBltAlpha565_vs_pixman_premul_solidmask_random_hot(benchmark::State& s) { Blend(s, kFormat565, bench::kHot, kRandom, 160); }
-void BM_BitBltAlpha565_vs_pixman_premul_solidmask_random_hot_Ref(benchmark::State& s) { PixmanBlend(s, kFormat565, bench::kHot, kRandom, kPremul, 160); }
+void BM_InnerAlphaBlt565_vs_pixman_premul_random_hot(benchmark::State& s) {
+  Blend(s, kFormat565, bench::kHot, kRandom, -1);
+}
+void BM_InnerAlphaBlt565_vs_pixman_premul_random_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat565, bench::kHot, kRandom, kPremul);
+}
+void BM_InnerAlphaBlt565_vs_pixman_premul_sprite_hot(benchmark::State& s) {
+  Blend(s, kFormat565, bench::kHot, kSprite, -1);
+}
+void BM_InnerAlphaBlt565_vs_pixman_premul_sprite_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat565, bench::kHot, kSprite, kPremul);
+}
+void BM_BitBltAlpha565_vs_pixman_premul_solidmask_random_hot(benchmark::State& s) {
+  Blend(s, kFormat565, bench::kHot, kRandom, 160);
+}
+void BM_BitBltAlpha565_vs_pixman_premul_solidmask_random_hot_Ref(benchmark::State& s) {
+  PixmanBlend(s, kFormat565, bench::kHot, kRandom, kPremul, 160);
+}
 // Copies.
 void BM_Blt0_8888_vs_memcpy_hot(benchmark::State& s) { Copy(s, kFormat8888, bench::kHot, 0); }
 void BM_Blt0_8888_vs_memcpy_hot_Ref(benchmark::State& s) { Memcpy(s, kFormat8888, bench::kHot); }

@@ -81,8 +81,8 @@ void PixmanFade(benchmark::State& state, int format, bool use_map) {
   Scene scene(format);
   pixman_image_t* dst = bench::PixmanOver(scene.p.get(), bench::PixmanFormat(format));
   pixman_image_t* src = bench::PixmanOver(scene.q.get(), bench::PixmanFormat(format));
-  pixman_image_t* map = pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight,
-                                                 reinterpret_cast<uint32_t*>(scene.mask.data()), kWidth);
+  pixman_image_t* map =
+      pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight, reinterpret_cast<uint32_t*>(scene.mask.data()), kWidth);
   int weight = 1;
   for (auto _ : state) {
     pixman_image_t* mask = map;
@@ -141,8 +141,7 @@ void RotateAlphaBlt(benchmark::State& state) {
   Scene scene(kFormat8888);
   EffectTables();
   for (auto _ : state) {
-    fx::RotateAlphaBlt(scene.p.get(), 256, 128, scene.sprite.get(), 0, 0, kSprite, kSprite, 100, 1024.0, -1024,
-                       -1024);
+    fx::RotateAlphaBlt(scene.p.get(), 256, 128, scene.sprite.get(), 0, 0, kSprite, kSprite, 100, 1024.0, -1024, -1024);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);

@@ -140,9 +140,9 @@ void BM_TransitionPattern(benchmark::State& st) {
   Frames(st, &t, kDuration / 2);
 }
 
-#define TRANSITION(name)                                              \
+#define TRANSITION(name)                                                  \
   void BM_Transition##name##_Ref(benchmark::State& st) { Reference(st); } \
-  BENCHMARK(BM_Transition##name)->Unit(benchmark::kMicrosecond);      \
+  BENCHMARK(BM_Transition##name)->Unit(benchmark::kMicrosecond);          \
   BENCHMARK(BM_Transition##name##_Ref)->Unit(benchmark::kMicrosecond);
 
 TRANSITION(Cross)

@@ -97,9 +97,8 @@ void Sprites(benchmark::State& state) {
       const uint32_t a = static_cast<uint32_t>(std::max(0.0, 1.0 - r) * 255);
       sprite[y * 16 + x] = a << 24 | a << 16 | a << 8 | a;
     }
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight,
-                                                 reinterpret_cast<uint32_t*>(screen.target.PixelRow(0)),
-                                                 screen.target.Pitch());
+  pixman_image_t* dst = pixman_image_create_bits(
+      PIXMAN_x8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(screen.target.PixelRow(0)), screen.target.Pitch());
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 16, 16, sprite.data(), 64);
   std::mt19937 rng(3);
   std::vector<std::pair<int, int>> places(kParticles);

@@ -78,7 +78,8 @@ struct StoryPage {
     CGameTask::Bind(&tasks, &receivers);
     display.Secondary().Create(kWidth, kHeight);
     std::string page = "[p]\r\n<WinClear>\r\n【あかね】\r\n";
-    for (int i = 0; i < 3; ++i) page += "坂の上から見える海は、冬の光をうけて静かに揺れていた。白い息が風にほどけていく。\r\n";
+    for (int i = 0; i < 3; ++i)
+      page += "坂の上から見える海は、冬の光をうけて静かに揺れていた。白い息が風にほどけていく。\r\n";
     page += "<KW>\r\n<Jump p>\r\n";
     files.Add(script::kScriptSlot, "main.txt", platform::Utf8ToSjis(page));
     game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
@@ -134,8 +135,7 @@ BENCHMARK(BM_StoryFrameTypical)->Unit(benchmark::kMillisecond);
 void SpinBudget(benchmark::State& state, int budget_us) {
   for (auto _ : state) {
     double end = Seconds() + budget_us * 1e-6;
-    while (Seconds() < end) {
-    }
+    while (Seconds() < end) {}
   }
 }
 void BM_StoryFrameTypical_Ref(benchmark::State& state) { SpinBudget(state, 2000); }

@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kTitle = "Ferrowind体験版";
 constexpr const char* kClassName = "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS";
 
-const char* const kUsage = u8R"(usage: ferrowind [--show PICTURE] [--stats] [GAME_DIR]
+const char* const kUsage =
+    u8R"(usage: ferrowind [--show PICTURE] [--stats] [GAME_DIR]
        ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--show PICTURE] [--stats] [GAME_DIR]
 
 GAME_DIR is the data folder (the current folder when left out).
@@ -199,8 +200,10 @@ int FerroMain(int argc, char** argv) {
     if (!args.show.empty()) {
       preview = std::make_unique<CPicturePreview>(&app, platform::Utf8ToSjis(args.show));
       app.SetStartHook([&] {
-        if (preview->Load()) app.Tasks().Insert(preview.get(), CPicturePreview::kPriority);
-        else std::fprintf(stderr, "ferrowind: cannot show %s\n", args.show.c_str());
+        if (preview->Load())
+          app.Tasks().Insert(preview.get(), CPicturePreview::kPriority);
+        else
+          std::fprintf(stderr, "ferrowind: cannot show %s\n", args.show.c_str());
       });
     }
     if (app.CheckSingleInstance()) {

@@ -48,8 +48,9 @@ class CApplicationCommands : public CCommandTargets {
 
 void CViewerLink::Toggle(int command) {
   static bool reported = false;
-  if (!reported) EngineLog().Write("the debug viewers are not available in this build yet (menu command " +
-                                   std::to_string(command) + ")");
+  if (!reported)
+    EngineLog().Write("the debug viewers are not available in this build yet (menu command " + std::to_string(command) +
+                      ")");
   reported = true;
 }
 
@@ -137,8 +138,7 @@ void CGameApp::DiscardQueuedClicks() {
   WindowHandle w = window_.Handle();
   Msg m;
   for (uint32_t message : {WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP})
-    while (PeekMessage(&m, w, message, message, true)) {
-    }
+    while (PeekMessage(&m, w, message, message, true)) {}
 }
 
 int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lparam) {
@@ -156,20 +156,15 @@ int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lp
       // The window has no sizing border; its size is set by the game alone.
       return 0;
     case WM_KEYDOWN:
-    case WM_KEYUP:
-      InputEntry(KeySlot(static_cast<uint32_t>(wparam)), message == WM_KEYDOWN ? 1 : 0);
-      return 0;
-    case WM_COMMAND:
-      HandleCommand(LoWord(wparam));
-      return 0;
+    case WM_KEYUP: InputEntry(KeySlot(static_cast<uint32_t>(wparam)), message == WM_KEYDOWN ? 1 : 0); return 0;
+    case WM_COMMAND: HandleCommand(LoWord(wparam)); return 0;
     case WM_SYSCOMMAND:
       switch (wparam & 0xFFF0) {
         case SC_CLOSE: RequestQuit(1); return 1;
         case SC_SCREENSAVE: return 1;
         default: return 0;
       }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       DiscardQueuedClicks();
@@ -181,9 +176,7 @@ int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lp
       InputEntry(kSlotRightButton, message == WM_RBUTTONDOWN ? 1 : 0);
       return 0;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-      InputEntry(kSlotMiddleButton, message == WM_MBUTTONDOWN ? 1 : 0);
-      return 0;
+    case WM_MBUTTONUP: InputEntry(kSlotMiddleButton, message == WM_MBUTTONDOWN ? 1 : 0); return 0;
     case WM_MOUSEWHEEL: {
       if (!story_->IsWheelEnabled() || !story_->IsGameMainRunning()) return 0;
       int delta = GetWheelDelta(wparam);
@@ -194,8 +187,7 @@ int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lp
       }
       return 1;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -110,10 +110,10 @@ class CGameApp : public CZEKApp {
   int game_height_ = 0;
 
   // Objects of the construction table that exist so far, in their order.
-  std::unique_ptr<CGameErrorLog> error_log_;           // 1
-  std::unique_ptr<CKeyMap> key_map_;                   // 2
+  std::unique_ptr<CGameErrorLog> error_log_;            // 1
+  std::unique_ptr<CKeyMap> key_map_;                    // 2
   std::unique_ptr<CStartupSettings> startup_settings_;  // 3
-  std::unique_ptr<CGameFiles> files_;                  // 52: the archive readers and data paths
+  std::unique_ptr<CGameFiles> files_;                   // 52: the archive readers and data paths
 
   CQuitDialog default_quit_dialog_;
   CViewerLink default_viewers_;

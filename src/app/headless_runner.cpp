@@ -24,10 +24,14 @@ bool ParseInt(const std::string& s, int* out) {
 }
 
 bool ParseButton(const std::string& s, int* button) {
-  if (s.empty() || s == "left") *button = 0;
-  else if (s == "right") *button = 1;
-  else if (s == "middle") *button = 2;
-  else return false;
+  if (s.empty() || s == "left")
+    *button = 0;
+  else if (s == "right")
+    *button = 1;
+  else if (s == "middle")
+    *button = 2;
+  else
+    return false;
   return true;
 }
 
@@ -57,10 +61,10 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
       step.kind = InputStep::Kind::Wait;
       if (n != 2 || !ParseInt(w[1], &step.a) || step.a < 0) return fail("expected: wait FRAMES");
     } else if (verb == "move" || verb == "click" || verb == "down" || verb == "up") {
-      step.kind = verb == "move" ? InputStep::Kind::Move
+      step.kind = verb == "move"    ? InputStep::Kind::Move
                   : verb == "click" ? InputStep::Kind::Click
-                  : verb == "down" ? InputStep::Kind::Down
-                                   : InputStep::Kind::Up;
+                  : verb == "down"  ? InputStep::Kind::Down
+                                    : InputStep::Kind::Up;
       size_t max_words = verb == "move" ? 3 : 4;
       if (n < 3 || n > max_words || !ParseInt(w[1], &step.a) || !ParseInt(w[2], &step.b))
         return fail("expected: " + verb + " X Y" + (verb == "move" ? "" : " [left|right|middle]"));
@@ -71,9 +75,12 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
       step.key = VirtualKeyFromName(w[1]);
       if (step.key == 0) return fail("unknown key name");
       if (n == 3) {
-        if (w[2] == "down") step.key_flags = 1;
-        else if (w[2] == "up") step.key_flags = 2;
-        else return fail("expected down or up");
+        if (w[2] == "down")
+          step.key_flags = 1;
+        else if (w[2] == "up")
+          step.key_flags = 2;
+        else
+          return fail("expected down or up");
       }
     } else if (verb == "wheel") {
       step.kind = InputStep::Kind::Wheel;
@@ -88,11 +95,16 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
     } else if (verb == "answer") {
       step.kind = InputStep::Kind::Answer;
       if (n != 2) return fail("expected: answer yes|no|ok|cancel");
-      if (w[1] == "yes") step.answer = IDYES;
-      else if (w[1] == "no") step.answer = IDNO;
-      else if (w[1] == "ok") step.answer = IDOK;
-      else if (w[1] == "cancel") step.answer = IDCANCEL;
-      else return fail("unknown answer");
+      if (w[1] == "yes")
+        step.answer = IDYES;
+      else if (w[1] == "no")
+        step.answer = IDNO;
+      else if (w[1] == "ok")
+        step.answer = IDOK;
+      else if (w[1] == "cancel")
+        step.answer = IDCANCEL;
+      else
+        return fail("unknown answer");
     } else if (verb == "quit") {
       step.kind = InputStep::Kind::Quit;
       if (n != 1) return fail("expected: quit");

@@ -24,10 +24,10 @@ struct InputStep {
   enum class Kind { Wait, Move, Click, Down, Up, Key, Wheel, Shot, Answer, Quit };
   Kind kind = Kind::Wait;
   int line = 0;
-  int a = 0, b = 0;  // frames; x, y; wheel notches
-  int button = 0;    // 0 left, 1 right, 2 middle
-  uint32_t key = 0;  // virtual key
-  int key_flags = 3; // 1 down, 2 up, 3 both
+  int a = 0, b = 0;   // frames; x, y; wheel notches
+  int button = 0;     // 0 left, 1 right, 2 middle
+  uint32_t key = 0;   // virtual key
+  int key_flags = 3;  // 1 down, 2 up, 3 both
   int answer = 0;
   std::string file;
 };

@@ -31,8 +31,7 @@ class CZEKApp : public CMessageReceiver {
                 platform::LPARAM lparam) override;
   // Pumps messages until WM_QUIT (the engine's plain loop; the game overrides it with the frame loop).
   virtual int MessageLoop();
-  int Run(int width, int height, uint32_t surface_caps, int gdi_only, int wide_mode, int wide_width,
-          int wide_height);
+  int Run(int width, int height, uint32_t surface_caps, int gdi_only, int wide_mode, int wide_width, int wide_height);
 
   // 1 if no message waits or one was handled, 0 when it was WM_QUIT.
   int PeekOnce();

@@ -26,8 +26,8 @@ int ParseMpegFrame(const uint8_t* image, uint32_t size, MpegFrameInfo* info) {
   if (!image || size <= 128) return 5;
   uint32_t at = 0;
   if (std::memcmp(image, "ID3", 3) == 0) {
-    uint32_t tag = 10 + ((image[6] & 0x7Fu) << 21 | (image[7] & 0x7Fu) << 14 | (image[8] & 0x7Fu) << 7 |
-                         (image[9] & 0x7Fu));
+    uint32_t tag =
+        10 + ((image[6] & 0x7Fu) << 21 | (image[7] & 0x7Fu) << 14 | (image[8] & 0x7Fu) << 7 | (image[9] & 0x7Fu));
     if (static_cast<uint64_t>(tag) + 128 >= size) return 6;
     at = tag;
   }
@@ -49,8 +49,8 @@ int ParseMpegFrame(const uint8_t* image, uint32_t size, MpegFrameInfo* info) {
   // Free-format and bad bit-rate indexes and the reserved rate would divide by zero below.
   if (out.bit_rate == 0 || out.sample_rate == 0) return 8;
   out.channels = (h[3] >> 6) == 3 ? 1 : 2;
-  out.block_size = static_cast<uint32_t>(144000u * static_cast<uint32_t>(out.bit_rate) /
-                                         static_cast<uint32_t>(out.sample_rate));
+  out.block_size =
+      static_cast<uint32_t>(144000u * static_cast<uint32_t>(out.bit_rate) / static_cast<uint32_t>(out.sample_rate));
   out.samples_per_frame = out.layer == 1 ? 384 : (out.layer == 3 && out.version == 2) ? 576 : 1152;
   out.data_offset = at;
   out.data_end = size;
@@ -90,8 +90,8 @@ int CMp3::OpenStaticMp3(const uint8_t* image, uint32_t size) {
   int code = ParseMpegFrame(image, size, &info);
   if (code != 0) return code;
   std::string error;
-  return OpenConversion(
-      platform::OpenMpegDecoder(image + info.data_offset, info.data_end - info.data_offset, &error), false);
+  return OpenConversion(platform::OpenMpegDecoder(image + info.data_offset, info.data_end - info.data_offset, &error),
+                        false);
 }
 
 int CMp3::OpenStaticWave(const uint8_t* image, uint32_t size) {
@@ -178,8 +178,8 @@ int CMp3::CopyPcm(uint8_t* destination, uint32_t n, int loop) {
   while (valid_ < n) {
     char line[160];
     std::snprintf(line, sizeof line,
-                  "CMp3::CopyPcmで有効なバッファサイズより大きいサイズを要求された ValidSize %u demandSize %u",
-                  valid_, n);
+                  "CMp3::CopyPcmで有効なバッファサイズより大きいサイズを要求された ValidSize %u demandSize %u", valid_,
+                  n);
     EngineLog().Write(line);
     std::memcpy(destination, store_.data(), valid_);
     destination += valid_;

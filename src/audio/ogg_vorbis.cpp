@@ -105,8 +105,10 @@ int COggVorbis::Fill(uint8_t* out, uint32_t bytes, int loop) {
     if (m == 0) {
       bool seeked = false;
       if (decoded_since_seek) {
-        if (loop == 1) seeked = ov_pcm_seek(&file_, 0) == 0;
-        else if (loop_position_ > 0) seeked = ov_time_seek(&file_, loop_position_ / 1000.0) == 0;
+        if (loop == 1)
+          seeked = ov_pcm_seek(&file_, 0) == 0;
+        else if (loop_position_ > 0)
+          seeked = ov_time_seek(&file_, loop_position_ / 1000.0) == 0;
       }
       if (seeked) {
         decoded_since_seek = false;

@@ -21,7 +21,7 @@ struct RiffWave {
 
 enum RiffResult {
   kRiffOk = 0,
-  kRiffNotRiff = 1,  // no RIFF WAVE header
+  kRiffNotRiff = 1,   // no RIFF WAVE header
   kRiffNoFormat = 4,  // no usable "fmt " chunk (missing, shorter than 16 bytes, or a degenerate format)
   kRiffNoData = 5,
 };

@@ -269,8 +269,10 @@ void CSoundBuffer::Stop() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!dsb_ || !(dsb_->IsPlaying() || paused_)) return;
   if (kind_ == kStreaming) {
-    if (mp3_.IsActive()) mp3_.Rewind();
-    else if (ogg_.IsOpen()) ogg_.Rewind();
+    if (mp3_.IsActive())
+      mp3_.Rewind();
+    else if (ogg_.IsOpen())
+      ogg_.Rewind();
   }
   write_cursor_ = 0;
   silence_count_ = 0;

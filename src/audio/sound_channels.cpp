@@ -120,8 +120,10 @@ void CSoundChannels::SystemPlay(int channel, std::string_view name, int loop, ui
 
 void CSoundChannels::SystemStop(int channel, uint32_t fade_ms) {
   if (!ValidChannel(channel)) return;
-  if (fade_ms) System(channel).FadeOutAndStop(fade_ms, true);
-  else System(channel).Reset();
+  if (fade_ms)
+    System(channel).FadeOutAndStop(fade_ms, true);
+  else
+    System(channel).Reset();
 }
 
 bool CSoundChannels::RestoreFromSave(const SoundChannelRecord* records, int count) {

@@ -213,7 +213,8 @@ bool CSoundProcess::Step() {
   if (fading_in_) {
     uint32_t elapsed = now - fade_start_time_;
     if (elapsed < fade_duration_) {
-      fade_level_ = static_cast<int32_t>(fade_start_level_ - fade_start_level_ * percent(elapsed, fade_duration_) / 100);
+      fade_level_ =
+          static_cast<int32_t>(fade_start_level_ - fade_start_level_ * percent(elapsed, fade_duration_) / 100);
     } else {
       fading_in_ = false;
       fade_level_ = 0;
@@ -241,9 +242,8 @@ bool CSoundProcess::Step() {
   if (volume_change_active_) {
     uint32_t elapsed = now - volume_change_start_time_;
     if (elapsed < volume_change_duration_) {
-      script_volume_ = static_cast<int32_t>(
-          volume_change_start_ +
-          (volume_change_target_ - volume_change_start_) * percent(elapsed, volume_change_duration_) / 100);
+      script_volume_ = static_cast<int32_t>(volume_change_start_ + (volume_change_target_ - volume_change_start_) *
+                                                                       percent(elapsed, volume_change_duration_) / 100);
     } else {
       volume_change_active_ = false;
       script_volume_ = volume_change_target_;

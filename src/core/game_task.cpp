@@ -13,7 +13,6 @@ void CGameTask::Bind(CTaskList* tasks, CReceiverList* receivers) {
   g_receivers = receivers;
 }
 
-
 int CGameTask::Start(uint32_t priority) {
   if (g_receivers) g_receivers->Add(this, 0);
   saved_priority_ = priority;

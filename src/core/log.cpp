@@ -37,8 +37,8 @@ void WriteLine(std::string_view sjis_path, std::string_view sjis_line, bool appe
 std::string CGameErrorLog::Timestamp() {
   std::tm tm = LocalNow();
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d : ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min);
+  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d : ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min);
   return buffer;
 }
 

@@ -27,8 +27,7 @@ int CMouse::OnMessage(platform::WindowHandle window, uint32_t message, platform:
       platform::ReleaseCapture();
       right_down_ = 0;
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

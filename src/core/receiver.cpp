@@ -16,8 +16,8 @@ int CReceiverList::Add(CMessageReceiver* receiver, int persistent) {
   return 1;
 }
 
-platform::LRESULT CReceiverList::Dispatch(platform::WindowHandle window, uint32_t message,
-                                          platform::WPARAM wparam, platform::LPARAM lparam) {
+platform::LRESULT CReceiverList::Dispatch(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                                          platform::LPARAM lparam) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   ++depth_;
   platform::LRESULT result = 0;

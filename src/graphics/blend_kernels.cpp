@@ -11,8 +11,7 @@ namespace graphics::blend {
 
 namespace {
 
-void FieldBlendRowPlain(int format, uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count,
-                        int opacity1) {
+void FieldBlendRowPlain(int format, uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count, int opacity1) {
   for (int i = 0; i < count; ++i) {
     const int w = opacity1 == 256 ? FieldWeight(alpha[i]) : OpacityWeight(opacity1, alpha[i]);
     if (w == 0) continue;
@@ -76,8 +75,8 @@ void GroupedBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int
   const int level = SimdLevel();
   if (level >= 1 && bytes_per_pixel == 4) {
     // Whole pixel pairs keep the 8-byte groups of the row; the SIMD code hands back what it left over.
-    const int done = level >= 2 ? simd::Grouped8888Avx2(dst, src, alpha, count)
-                                : simd::Grouped8888Sse2(dst, src, alpha, count);
+    const int done =
+        level >= 2 ? simd::Grouped8888Avx2(dst, src, alpha, count) : simd::Grouped8888Sse2(dst, src, alpha, count);
     GroupedBlendRowPlain(dst + done * 4, src + done * 4, alpha + done, count - done, 4);
     return;
   }

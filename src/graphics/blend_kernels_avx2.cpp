@@ -17,8 +17,7 @@ __attribute__((target("avx2"))) inline __m256i WholeGroups(__m256i byte_equal) {
 }  // namespace
 
 // Eight pixels (four 8-byte groups) per step.
-__attribute__((target("avx2"))) int Grouped8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
-                                                    int count) {
+__attribute__((target("avx2"))) int Grouped8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi8(-1);
   const __m256i c255 = _mm256_set1_epi16(255);
@@ -36,8 +35,7 @@ __attribute__((target("avx2"))) int Grouped8888Avx2(uint8_t* dst, const uint8_t*
       continue;
     }
     const __m256i d = _mm256_loadu_si256(out);
-    const __m256i a = _mm256_shuffle_epi8(
-        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(a8))), spread);
+    const __m256i a = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(a8))), spread);
     const __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
     const __m256i lo = _mm256_srli_epi16(
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, alo)),

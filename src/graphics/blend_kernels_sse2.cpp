@@ -56,7 +56,8 @@ inline __m128i FieldBlend8(__m128i s, __m128i d, __m128i w) {
   auto mix = [&](__m128i sf, __m128i df) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sf, w), _mm_mullo_epi16(df, iw)), 8);
   };
-  const __m128i r = mix(_mm_and_si128(_mm_srli_epi16(s, kRedShift), m5), _mm_and_si128(_mm_srli_epi16(d, kRedShift), m5));
+  const __m128i r =
+      mix(_mm_and_si128(_mm_srli_epi16(s, kRedShift), m5), _mm_and_si128(_mm_srli_epi16(d, kRedShift), m5));
   const __m128i g = mix(_mm_and_si128(_mm_srli_epi16(s, 5), mg), _mm_and_si128(_mm_srli_epi16(d, 5), mg));
   const __m128i b = mix(_mm_and_si128(s, m5), _mm_and_si128(d, m5));
   return _mm_or_si128(_mm_slli_epi16(r, kRedShift), _mm_or_si128(_mm_slli_epi16(g, 5), b));

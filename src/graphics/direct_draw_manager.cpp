@@ -44,9 +44,12 @@ int CDirectDrawManager::CreatePrimary(CDirectDrawSurface* surface) {
   } layout{32, 0xFF0000, 0xFF00, 0xFF};
   if (const char* env = std::getenv("FERRO_PIXEL_FORMAT")) {
     std::string v = env;
-    if (v == "555") layout = {16, 0x7C00, 0x03E0, 0x001F};
-    else if (v == "565") layout = {16, 0xF800, 0x07E0, 0x001F};
-    else if (v == "888") layout = {24, 0xFF0000, 0xFF00, 0xFF};
+    if (v == "555")
+      layout = {16, 0x7C00, 0x03E0, 0x001F};
+    else if (v == "565")
+      layout = {16, 0xF800, 0x07E0, 0x001F};
+    else if (v == "888")
+      layout = {24, 0xFF0000, 0xFF00, 0xFF};
   }
   format_ = no_device_ ? graphics::kFormatNone : ClassifyFormat(layout.bits, layout.r, layout.g, layout.b);
   graphics::SetDisplayFormat(format_);
@@ -75,8 +78,10 @@ void CDirectDrawManager::Rebuild(CDirectDrawSurface* surface) {
   std::string name = surface->GetFileName();
   bool back_buffer = surface->IsBackBuffer();
   surface->Release();
-  if (!name.empty()) surface->LoadImage(name, picture_archive_, kind);
-  else if (width > 0 && height > 0) surface->Create(width, height, kind);
+  if (!name.empty())
+    surface->LoadImage(name, picture_archive_, kind);
+  else if (width > 0 && height > 0)
+    surface->Create(width, height, kind);
   surface->SetBackBuffer(back_buffer);
 }
 

@@ -171,8 +171,7 @@ void CDraw::Backup() {
 }
 
 void CDraw::RestoreBackup() {
-  if (backup_.Width() == secondary_.Width() && backup_.Height() == secondary_.Height())
-    secondary_.CopyFromDIB(backup_);
+  if (backup_.Width() == secondary_.Width() && backup_.Height() == secondary_.Height()) secondary_.CopyFromDIB(backup_);
 }
 
 int CDraw::OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
@@ -203,8 +202,7 @@ int CDraw::OnMessage(platform::WindowHandle window, uint32_t message, platform::
         if (fullscreen_) SetFullscreen(0);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

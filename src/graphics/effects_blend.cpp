@@ -58,12 +58,9 @@ uint32_t AddPixel(int format, uint32_t s, uint32_t d, int bytes) {
 
 uint32_t Magenta(int format) {
   switch (format) {
-    case kFormat555:
-      return 0x7C1F;
-    case kFormat565:
-      return 0xF81F;
-    default:
-      return 0xFF00FF;
+    case kFormat555: return 0x7C1F;
+    case kFormat565: return 0xF81F;
+    default: return 0xFF00FF;
   }
 }
 

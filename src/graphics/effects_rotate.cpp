@@ -32,7 +32,7 @@ int64_t TruncLimited(double v, double limit) {
   if (!(v == v)) return 0;
   return static_cast<int64_t>(std::clamp(v, -limit, limit));
 }
-constexpr double kBoxLimit = 1073741824.0;  // 2^30 pixels
+constexpr double kBoxLimit = 1073741824.0;             // 2^30 pixels
 constexpr double kPositionLimit = 4503599627370496.0;  // 2^52 in 16.16: far outside every picture, exact
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }  // b > 0

@@ -256,20 +256,11 @@ void DrawZoom(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const Zoom
 
 void Draw(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const ZoomJob& job) {
   switch (Arithmetic(dst)) {
-    case kFormat555:
-      DrawZoom<kFormat555>(dst, src, job);
-      break;
-    case kFormat565:
-      DrawZoom<kFormat565>(dst, src, job);
-      break;
-    case kFormat888:
-      DrawZoom<kFormat888>(dst, src, job);
-      break;
-    case kFormat8888:
-      DrawZoom<kFormat8888>(dst, src, job);
-      break;
-    default:
-      break;
+    case kFormat555: DrawZoom<kFormat555>(dst, src, job); break;
+    case kFormat565: DrawZoom<kFormat565>(dst, src, job); break;
+    case kFormat888: DrawZoom<kFormat888>(dst, src, job); break;
+    case kFormat8888: DrawZoom<kFormat8888>(dst, src, job); break;
+    default: break;
   }
 }
 

@@ -73,8 +73,7 @@ inline Rgb UnpackColour(int format, uint32_t pixel) {
   switch (format) {
     case kFormat555: return {widen5((pixel >> 10) & 31), widen5((pixel >> 5) & 31), widen5(pixel & 31)};
     case kFormat565: return {widen5((pixel >> 11) & 31), widen6((pixel >> 5) & 63), widen5(pixel & 31)};
-    default:
-      return {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)};
+    default: return {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)};
   }
 }
 

@@ -95,8 +95,7 @@ int CDirectDrawSurface::LoadImage(std::string_view name, CArchive* archive, uint
   return LoadImageFrom(picture, name, memory_kind);
 }
 
-int CDirectDrawSurface::LoadImageMemory(std::string_view name, const uint8_t* data, size_t size,
-                                        uint32_t memory_kind) {
+int CDirectDrawSurface::LoadImageMemory(std::string_view name, const uint8_t* data, size_t size, uint32_t memory_kind) {
   if (HasSurface()) return 1;
   CDIB picture;
   if (picture.ReadMemory(name, data, size) != 0) return 1;
@@ -177,8 +176,7 @@ int CDirectDrawSurface::Fill(int x, int y, int width, int height, int red, int g
 
 int CDirectDrawSurface::Clear(int red, int green, int blue) { return Fill(0, 0, width_, height_, red, green, blue); }
 
-int CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
-                            int mode) {
+int CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int mode) {
   if (int r = CheckPair(src); r != 0) return r;
   const bool bitmap = format_ == graphics::kFormatNone;
   BlitRect rect{dx, dy, sx, sy, width, height};
@@ -213,8 +211,7 @@ int CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSu
 
 // ---- blends -----------------------------------------------------------------------------------------
 
-int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx,
-                                      int sy) {
+int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy) {
   return BlendCommon(dx, dy, width, height, src, sx, sy, 256, false);
 }
 
@@ -320,8 +317,7 @@ int CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSu
 
 int CDirectDrawSurface::CopyFromDIB(const CDIB& picture) {
   if (!HasSurface()) return 3;
-  if (!picture.IsLoaded() || picture.BitsPerPixel() != 24 || picture.Width() != width_ ||
-      picture.Height() != height_) {
+  if (!picture.IsLoaded() || picture.BitsPerPixel() != 24 || picture.Width() != width_ || picture.Height() != height_) {
     return 1;
   }
   const int bytes = BytesPerPixel();

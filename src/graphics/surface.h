@@ -33,8 +33,8 @@
 
 class CDirectDrawSurface : public CDIB {
  public:
-  static constexpr uint32_t kSystemMemory = 2048;   // DDSCAPS_SYSTEMMEMORY
-  static constexpr uint32_t kVideoMemory = 16384;   // DDSCAPS_VIDEOMEMORY
+  static constexpr uint32_t kSystemMemory = 2048;  // DDSCAPS_SYSTEMMEMORY
+  static constexpr uint32_t kVideoMemory = 16384;  // DDSCAPS_VIDEOMEMORY
 
   CDirectDrawSurface();
   ~CDirectDrawSurface() override;

@@ -14,9 +14,7 @@ namespace {
 constexpr uint64_t kOne = uint64_t{1} << 32;
 std::atomic<AudioDevice*> g_device{nullptr};
 
-inline int16_t Saturate(int32_t v) {
-  return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-}
+inline int16_t Saturate(int32_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 }  // namespace
 
 int32_t AttenuationToGain(int32_t hundredths_db) {

@@ -45,8 +45,7 @@ bool ListDirectory(std::string_view sjis_folder, std::vector<DirectoryEntry>* ou
     out->push_back(std::move(entry));
   }
   ::closedir(dir);
-  std::sort(out->begin(), out->end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  std::sort(out->begin(), out->end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return true;
 }
 

@@ -33,8 +33,8 @@
 namespace platform {
 
 struct GlyphBitmap {
-  int left = 0;    // cell x of the first column
-  int top = 0;     // cell y of the first row
+  int left = 0;  // cell x of the first column
+  int top = 0;   // cell y of the first row
   int width = 0;
   int height = 0;
   std::vector<uint8_t> bits;  // width x height, rows top to bottom, 0 or 1

@@ -195,8 +195,7 @@ class FreeTypeGlyphs final : public Glyphs {
     return index;
   }
 
-  void Rasterise(Face& f, uint16_t code, int height, int weight, bool vertical, bool vertical_face,
-                 GlyphBitmap* out) {
+  void Rasterise(Face& f, uint16_t code, int height, int weight, bool vertical, bool vertical_face, GlyphBitmap* out) {
     *out = GlyphBitmap{};
     bool double_byte = code > 0xFF;
     char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};

@@ -5,8 +5,7 @@ namespace platform {
 const char* MessageName(uint32_t message) {
   switch (message) {
 #define FERRO_MESSAGE_NAME(m) \
-  case m:                     \
-    return #m;
+  case m: return #m;
     FERRO_MESSAGE_NAME(WM_NULL)
     FERRO_MESSAGE_NAME(WM_CREATE)
     FERRO_MESSAGE_NAME(WM_DESTROY)
@@ -46,8 +45,7 @@ const char* MessageName(uint32_t message) {
     FERRO_MESSAGE_NAME(WM_MBUTTONDBLCLK)
     FERRO_MESSAGE_NAME(WM_MOUSEWHEEL)
 #undef FERRO_MESSAGE_NAME
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -116,7 +116,9 @@ constexpr LPARAM MakeLParam(int low, int high) {
   return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(low)) |
                              (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
 }
-constexpr WPARAM MakeWParam(int low, int high) { return static_cast<WPARAM>(static_cast<uint32_t>(MakeLParam(low, high))); }
+constexpr WPARAM MakeWParam(int low, int high) {
+  return static_cast<WPARAM>(static_cast<uint32_t>(MakeLParam(low, high)));
+}
 constexpr uint16_t LoWord(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
 constexpr uint16_t HiWord(uintptr_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
 constexpr int GetXLParam(LPARAM lp) { return static_cast<int16_t>(LoWord(static_cast<uintptr_t>(lp))); }

@@ -98,8 +98,7 @@ bool StartOpener(std::string_view url) {
     if (opener_pid < 0) _exit(1);
     int error = 0;
     ssize_t n;
-    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
     _exit(n > 0 ? 2 : 0);
   }
   close(report[0]);

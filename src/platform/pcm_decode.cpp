@@ -25,8 +25,9 @@ struct MemorySource {
   }
   // whence as for lseek; -1 for a position before the start.
   int64_t Seek(int64_t offset, int whence) {
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(position)
-                                                               : static_cast<int64_t>(size);
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(position)
+                                        : static_cast<int64_t>(size);
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
     int64_t to = base + offset;
     if (to < 0) return -1;
@@ -82,8 +83,10 @@ class MpegDecoder final : public PcmDecoder {
       size_t done = 0;
       int r = mpg123_read(handle_, out + total, bytes - total, &done);
       total += done;
-      if (r == MPG123_DONE) ended_ = true;
-      else if (r == MPG123_NEW_FORMAT) continue;  // the format was fixed before the first read
+      if (r == MPG123_DONE)
+        ended_ = true;
+      else if (r == MPG123_NEW_FORMAT)
+        continue;  // the format was fixed before the first read
       else if (r != MPG123_OK) {
         if (done == 0 && ++errors > 8) ended_ = true;
       } else if (done == 0) {

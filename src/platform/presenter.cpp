@@ -99,9 +99,9 @@ void Presenter::Update(const uint8_t* pixels, int pitch, const Rect& source, int
   int sy = source.top + (dest.top - dest_y);
   size_t bytes = static_cast<size_t>(dest.Width()) * 4;
   for (int y = 0; y < dest.Height(); ++y)
-    std::memcpy(&p.frame[static_cast<size_t>(dest.top + y) * static_cast<size_t>(p.width) +
-                         static_cast<size_t>(dest.left)],
-                pixels + static_cast<ptrdiff_t>(sy + y) * pitch + static_cast<ptrdiff_t>(sx) * 4, bytes);
+    std::memcpy(
+        &p.frame[static_cast<size_t>(dest.top + y) * static_cast<size_t>(p.width) + static_cast<size_t>(dest.left)],
+        pixels + static_cast<ptrdiff_t>(sy + y) * pitch + static_cast<ptrdiff_t>(sx) * 4, bytes);
   p.AddPending(dest);
 }
 

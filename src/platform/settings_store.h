@@ -15,8 +15,8 @@ namespace platform {
 struct IniValue {
   std::string section;  // "" before the first header
   std::string name;
-  std::string value;    // bytes as written in the file
-  int line = 0;         // 1-based
+  std::string value;  // bytes as written in the file
+  int line = 0;       // 1-based
 };
 
 // The values of an ini text in file order. Lines that are neither a header, a value nor a comment are

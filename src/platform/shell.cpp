@@ -58,8 +58,8 @@ int ShowSdlBox(WindowHandle owner, const std::string& text, const std::string& c
     case MB_ICONWARNING: kind = SDL_MESSAGEBOX_WARNING; break;
     default: break;
   }
-  SDL_MessageBoxData box{kind, SdlWindowOf(owner), caption.c_str(), text.c_str(),
-                         static_cast<int>(data.size()), data.data(), nullptr};
+  SDL_MessageBoxData box{
+      kind, SdlWindowOf(owner), caption.c_str(), text.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) {
     // No way to show it (no display): report it where a person can still read it.
@@ -89,8 +89,7 @@ int MessageBox(WindowHandle owner, std::string_view text_sjis, std::string_view 
     }
   }
   std::lock_guard<std::mutex> lock(Boxes().lock);
-  Boxes().history.push_back(
-      MessageBoxRecord{owner, std::string(text_sjis), std::string(caption_sjis), flags, answer});
+  Boxes().history.push_back(MessageBoxRecord{owner, std::string(text_sjis), std::string(caption_sjis), flags, answer});
   return answer;
 }
 

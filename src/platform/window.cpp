@@ -163,8 +163,10 @@ void TranslateSdlEvent(const SDL_Event& e) {
       bool sys = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
       uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
       uint32_t lp = 1u | (static_cast<uint32_t>(e.key.keysym.scancode & 0xFF) << 16);
-      if (!down) lp |= 0xC0000000u;
-      else if (e.key.repeat) lp |= 0x40000000u;
+      if (!down)
+        lp |= 0xC0000000u;
+      else if (e.key.repeat)
+        lp |= 0x40000000u;
       PostMessage(w, message, vk, static_cast<LPARAM>(static_cast<int32_t>(lp)));
       break;
     }
@@ -454,8 +456,10 @@ bool GetMessage(Msg* msg) {
   Msg local;
   Msg* out = msg ? msg : &local;
   while (!PeekMessage(out, nullptr, 0, 0, true)) {
-    if (S().backend == Backend::Sdl && S().sdl_started) SDL_WaitEventTimeout(nullptr, 10);
-    else Sleep(1);
+    if (S().backend == Backend::Sdl && S().sdl_started)
+      SDL_WaitEventTimeout(nullptr, 10);
+    else
+      Sleep(1);
   }
   return out->message != WM_QUIT;
 }

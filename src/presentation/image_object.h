@@ -44,8 +44,8 @@ struct ObjectEffect {
 
   bool Empty() const;
   bool HasTint() const { return tint_a != 0 || tint_r != 0 || tint_g != 0 || tint_b != 0; }
-  void Write(uint8_t* out) const;                 // kSize bytes
-  static ObjectEffect Read(const uint8_t* in);    // kSize bytes
+  void Write(uint8_t* out) const;               // kSize bytes
+  static ObjectEffect Read(const uint8_t* in);  // kSize bytes
 };
 
 struct EyeBlock {

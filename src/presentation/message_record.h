@@ -27,36 +27,36 @@ enum CellKind : int32_t {
 // Fade counter of a cell: 0 not started, 1..9 fading in, 10 and above shown.
 inline constexpr int32_t kCellShown = 10;
 
-struct MessageCell {                 // 36 bytes
-  char bytes[4] = {};                // one or two Shift-JIS bytes, NUL-terminated
+struct MessageCell {   // 36 bytes
+  char bytes[4] = {};  // one or two Shift-JIS bytes, NUL-terminated
   int32_t kind = kCellDoubleByte;
   int32_t size = 0;
-  int32_t x = 0;                     // inside the text block (layout)
+  int32_t x = 0;  // inside the text block (layout)
   int32_t y = 0;
   uint8_t red = 0, green = 0, blue = 0, unused = 0;
-  int32_t line = 0;                  // line index (layout)
-  int32_t icon = 0;                  // icon index (kind 4)
+  int32_t line = 0;  // line index (layout)
+  int32_t icon = 0;  // icon index (kind 4)
   int32_t fade = 0;
 };
 
-struct RubySpan {                    // 56 bytes
+struct RubySpan {  // 56 bytes
   int32_t active = 0;
-  int32_t first = 0;                 // first and last base cell
+  int32_t first = 0;  // first and last base cell
   int32_t last = 0;
   char text[kRubyTextSize] = {};
-  int32_t x = 0;                     // of the first base cell (layout)
+  int32_t x = 0;  // of the first base cell (layout)
   int32_t y = 0;
-  int32_t fade = 0;                  // mirrors the first base cell once it starts
+  int32_t fade = 0;  // mirrors the first base cell once it starts
 };
 
-struct ChoiceSpan {                  // 272 bytes
+struct ChoiceSpan {  // 272 bytes
   int32_t active = 0;
   int32_t first = 0;
   int32_t end = 0;
   char text[kChoiceTextSize] = {};
 };
 
-struct WindowSettings {              // 80 bytes
+struct WindowSettings {  // 80 bytes
   char image[kWindowImageNameSize] = {};
   int32_t hidden = 0;
   int32_t fade = 0;
@@ -64,7 +64,7 @@ struct WindowSettings {              // 80 bytes
   uint8_t default_colour[3] = {};
   uint8_t unused[2] = {};
   int32_t font_size = 0;
-  int32_t font_size2 = 0;            // always set together with font_size
+  int32_t font_size2 = 0;  // always set together with font_size
   int32_t default_size = 0;
   int32_t default_size2 = 0;
   int32_t home_x = 0;
@@ -80,15 +80,15 @@ struct MessageRecord {
 
   MessageCell cells[kMessageCells];
   int32_t count = 0;
-  float column = 0.0f;               // column counter of AddText
+  float column = 0.0f;  // column counter of AddText
   int32_t line_height[kMessageLines] = {};
-  int32_t line_end[kMessageLines] = {};   // index of the first cell after line j
+  int32_t line_end[kMessageLines] = {};  // index of the first cell after line j
   RubySpan ruby[kRubySpans];
   int32_t ruby_count = 0;
   ChoiceSpan choices[kChoiceSpans];
   int32_t vertical = 0;
   char speaker[kSpeakerNameSize] = {};
-  int32_t typing = 0;                // next cell to start fading in
+  int32_t typing = 0;  // next cell to start fading in
   int32_t window_x = 0;
   int32_t window_y = 0;
   WindowSettings settings;

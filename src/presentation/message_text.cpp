@@ -418,8 +418,8 @@ bool MessageText::AllShown(const MessageRecord& r) const {
   return true;
 }
 
-void MessageText::DrawLabel(TextRenderer* renderer, std::string_view text, int size, CDirectDrawSurface* surface,
-                            int x, int y, uint8_t red, uint8_t green, uint8_t blue) const {
+void MessageText::DrawLabel(TextRenderer* renderer, std::string_view text, int size, CDirectDrawSurface* surface, int x,
+                            int y, uint8_t red, uint8_t green, uint8_t blue) const {
   if (renderer == nullptr || surface == nullptr) return;
   renderer->SetStyle(style);
   renderer->SetFace(face);

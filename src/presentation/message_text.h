@@ -94,8 +94,8 @@ class MessageText {
   bool ShowAll(MessageRecord* record) const;
   bool AllShown(const MessageRecord& record) const;
   // A short text with line ends drawn straight into a surface (speaker names, choice lines).
-  void DrawLabel(TextRenderer* renderer, std::string_view text, int size, CDirectDrawSurface* surface, int x,
-                 int y, uint8_t red, uint8_t green, uint8_t blue) const;
+  void DrawLabel(TextRenderer* renderer, std::string_view text, int size, CDirectDrawSurface* surface, int x, int y,
+                 uint8_t red, uint8_t green, uint8_t blue) const;
 
   // ---- settings ----
   int style = 2;

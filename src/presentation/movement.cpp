@@ -25,8 +25,8 @@ int32_t Interpolate(int32_t a, int32_t b, int32_t s, int32_t e, int32_t easing) 
   return static_cast<int32_t>(s + d * a / b);
 }
 
-void MoveRecord::Start(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t frames,
-                       int32_t easing_x, int32_t easing_y) {
+void MoveRecord::Start(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t frames, int32_t easing_x,
+                       int32_t easing_y) {
   start_x = from_x;
   start_y = from_y;
   end_x = to_x;

@@ -8,9 +8,9 @@
 #include "core/log.h"
 #include "graphics/effects.h"
 #include "graphics/picture_loader.h"
+#include "presentation/record_bytes.h"
 #include "resources/game_files.h"
 #include "resources/text_lines.h"
-#include "presentation/record_bytes.h"
 
 namespace presentation {
 
@@ -457,8 +457,7 @@ bool CScene::StartRate(int slot, int frames, int rate, int easing) {
   return true;
 }
 
-bool CScene::SetRotation(int slot, int mode, double speed, int amplitude, int centre_x, int centre_y,
-                         bool keep_angle) {
+bool CScene::SetRotation(int slot, int mode, double speed, int amplitude, int centre_x, int centre_y, bool keep_angle) {
   ImageSlot* s = MutableSlot(slot);
   if (!s) return false;
   RotationState& r = s->rotation;
@@ -723,7 +722,8 @@ void CScene::WriteSlotRecord(int slot, uint8_t* out) const {
   PutI32(out + 520, s->surface->rate);
   s->effect.Write(out + 524);
   uint8_t* p = out + 524 + ObjectEffect::kSize;
-  for (int32_t v : {s->effect_active, s->visible, s->state, s->draw_mode, s->x, s->y, s->priority}) PutI32(p, v), p += 4;
+  for (int32_t v : {s->effect_active, s->visible, s->state, s->draw_mode, s->x, s->y, s->priority})
+    PutI32(p, v), p += 4;
   s->rotation.Write(p);
   s->surface->eye_block.Write(p + RotationState::kSize);
 }

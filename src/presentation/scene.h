@@ -29,9 +29,9 @@ namespace presentation {
 
 // What the scene draws on and reads from; everything may be null or empty in tests and tools.
 struct SceneServices {
-  CGameFiles* files = nullptr;           // data lists, eye files, frame lists (the data archive)
-  CPictureLoader* pictures = nullptr;    // every picture
-  CPreloadList* preloaded = nullptr;     // by-name frame-list entries
+  CGameFiles* files = nullptr;         // data lists, eye files, frame lists (the data archive)
+  CPictureLoader* pictures = nullptr;  // every picture
+  CPreloadList* preloaded = nullptr;   // by-name frame-list entries
   // Index of a picture name in the event-CG list, or -1.
   std::function<int(std::string_view)> event_cg_index;
   // The game's shared random generator (non-negative values); a fixed-seed generator when empty.
@@ -115,8 +115,7 @@ class CScene {
   bool StartMove(int slot, int frames, int x, int y, int easing_x, int easing_y);
   bool StartFade(int slot, int frames, bool in);
   bool StartShake(int slot, int frames, int amplitude_x, int amplitude_y);
-  bool StartSineShake(int slot, int frames, int amplitude_x, int amplitude_y, double frequency_x,
-                      double frequency_y);
+  bool StartSineShake(int slot, int frames, int amplitude_x, int amplitude_y, double frequency_x, double frequency_y);
   bool StartRate(int slot, int frames, int rate, int easing);
   bool SetRotation(int slot, int mode, double speed, int amplitude, int centre_x, int centre_y, bool keep_angle);
   // Skip forms: the end state at once (moves and rates recompose the SceneCache).

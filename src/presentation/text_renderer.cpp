@@ -36,9 +36,7 @@ uint32_t PackFields(int format, const Fields& f) {
   return static_cast<uint32_t>(f.r << 16 | f.g << 8 | f.b);
 }
 
-graphics::Rgb WidenFields(int format, const Fields& f) {
-  return graphics::UnpackColour(format, PackFields(format, f));
-}
+graphics::Rgb WidenFields(int format, const Fields& f) { return graphics::UnpackColour(format, PackFields(format, f)); }
 
 // Composites colour (r, g, b) with coverage a over the pixel and its alpha-plane value.
 void Composite(uint8_t* pixel, uint8_t* alpha, int format, int bytes, int a, const graphics::Rgb& colour) {

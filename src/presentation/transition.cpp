@@ -102,7 +102,6 @@ void CTransition::ShowOld() { out_->Blt(0, 0, width_, height_, Old(), 0, 0, 0); 
 void CTransition::ShowNew() { out_->Blt(0, 0, width_, height_, New(), 0, 0, 0); }
 void CTransition::BlendWeights() { fx::MaskBlend(out_, Old(), New(), Weights()); }
 
-
 void CTransition::MarkTargetDirty() {
   if (out_ && out_ != pictures_.target) {
     pictures_.target->MarkDirty(offset_x_, offset_y_, offset_x_ + width_, offset_y_ + height_);

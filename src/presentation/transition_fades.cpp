@@ -121,7 +121,8 @@ void CUpdateWater::BuildDistances() {
   distances_.resize(static_cast<size_t>(bw) * bh);
   for (int by = 0; by < bh; ++by) {
     for (int bx = 0; bx < bw; ++bx) {
-      distances_[static_cast<size_t>(by) * bw + bx] = static_cast<uint16_t>(Distance(2 * bx, 2 * by, Width(), Height()));
+      distances_[static_cast<size_t>(by) * bw + bx] =
+          static_cast<uint16_t>(Distance(2 * bx, 2 * by, Width(), Height()));
     }
   }
 }
@@ -152,7 +153,8 @@ bool CUpdateWater::Render(uint32_t elapsed) {
   from.resize(static_cast<size_t>(bw));
   for (int y = 0; y < hgt; y += 2) {
     const uint16_t* dist = distances_.data() + static_cast<size_t>(y / 2) * bw;
-    for (int b = 0; b < bw; ++b) from[static_cast<size_t>(b)] = std::clamp(2 * b + shift[(dist[b] + phase) & 1023], 0, last_x);
+    for (int b = 0; b < bw; ++b)
+      from[static_cast<size_t>(b)] = std::clamp(2 * b + shift[(dist[b] + phase) & 1023], 0, last_x);
     const int rows = std::min(2, hgt - y);
     for (int r = 0; r < rows; ++r) {
       const uint8_t* src = work->PixelRow(y + r);

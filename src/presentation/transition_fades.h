@@ -13,9 +13,7 @@ class CUpdateCross final : public CTransition {
  public:
   CUpdateCross() : CTransition("CUpdateCross") {}
   bool Begin(const TransitionPictures& pictures, uint32_t duration) { return Prepare(pictures, duration); }
-  int Start(const TransitionPictures& pictures, uint32_t duration) {
-    return Begin(pictures, duration) ? Launch() : 0;
-  }
+  int Start(const TransitionPictures& pictures, uint32_t duration) { return Begin(pictures, duration) ? Launch() : 0; }
   bool Render(uint32_t elapsed) override;
   // The weight of the frame `elapsed` ms after the start.
   int WeightAt(uint32_t elapsed) const { return static_cast<int>(StepReached(elapsed, 256, 255)); }
@@ -26,9 +24,7 @@ class CUpdateNoise final : public CTransition {
  public:
   CUpdateNoise() : CTransition("CUpdateNoise") {}
   bool Begin(const TransitionPictures& pictures, uint32_t duration);
-  int Start(const TransitionPictures& pictures, uint32_t duration) {
-    return Begin(pictures, duration) ? Launch() : 0;
-  }
+  int Start(const TransitionPictures& pictures, uint32_t duration) { return Begin(pictures, duration) ? Launch() : 0; }
   bool Render(uint32_t elapsed) override;
   // 1 or 2 (the phase the next frame draws).
   int Phase() const { return phase_; }

@@ -41,9 +41,7 @@ class CUpdateBlind final : public CTransition {
 
   CUpdateBlind() : CTransition("CUpdateBlind") {}
   bool Begin(const TransitionPictures& pictures, uint32_t duration);
-  int Start(const TransitionPictures& pictures, uint32_t duration) {
-    return Begin(pictures, duration) ? Launch() : 0;
-  }
+  int Start(const TransitionPictures& pictures, uint32_t duration) { return Begin(pictures, duration) ? Launch() : 0; }
   bool Render(uint32_t elapsed) override;
   uint32_t Steps() const { return static_cast<uint32_t>((Width() + 256) / kStripe); }
   // The width stripe k shows of the new picture at step c.

@@ -22,7 +22,7 @@ struct CTransitions {
   CUpdatePattern pattern;
 
   std::array<CTransition*, 10> All() {
-    return {&cross, &mask_cross, &circle, &blind, &water, &noise, &image_cross, &image_cross_direction,
+    return {&cross,       &mask_cross, &circle, &blind, &water, &noise, &image_cross, &image_cross_direction,
             &image_blind, &pattern};
   }
   // The running transition, or null.

@@ -21,7 +21,7 @@ namespace presentation {
 // The settings of one effect that the game main task keeps (and saves) so that a loaded game can restart it.
 struct WeatherSetting {
   int32_t on = 0;
-  int32_t power = 0;   // particle count
+  int32_t power = 0;  // particle count
   int32_t speed = 0;
   int32_t angle = 0;   // degrees
   int32_t random = 0;  // spread in degrees
@@ -122,7 +122,6 @@ class CEasyWeather : public CGameTask {
   int Flying() const;
 
  protected:
-
   CEasyWeather(const char* name, const char* description, uint32_t seed);
   // The effect's own values at spawn (after the position).
   virtual void SpawnDetails(Particle* p) = 0;

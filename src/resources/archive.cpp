@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/log.h"
 #include "platform/files.h"
@@ -159,11 +159,8 @@ bool CArchive::LoadFromMemory(std::vector<uint8_t> image, std::string* error) {
 int CArchive::Open(std::string_view path) {
   std::string error;
   switch (LoadFile(path, &error)) {
-    case LoadResult::kOk:
-      return 1;
-    case LoadResult::kUnopenable:
-      ShowMissing(path);
-      return 0;
+    case LoadResult::kOk: return 1;
+    case LoadResult::kUnopenable: ShowMissing(path); return 0;
     case LoadResult::kDamaged:
       EngineLog().Printf("CArchive::Open %s: %s", std::string(path).c_str(), error.c_str());
       platform::MessageBox(nullptr, std::string(path) + "ファイルが壊れています\n", "Error", platform::MB_OK);
@@ -203,8 +200,8 @@ bool CArchive::CheckEntry(const Entry& entry, std::string* why) const {
     *why = "its " + std::to_string(stored) + " stored bytes at " + std::to_string(entry.offset) +
            " run past the end of the archive (" + std::to_string(file_size_) + " bytes)";
   } else if (entry.unpacked_size > can_give) {
-    *why = "its unpacked size " + std::to_string(entry.unpacked_size) + " is more than its " +
-           std::to_string(stored) + " stored bytes can give";
+    *why = "its unpacked size " + std::to_string(entry.unpacked_size) + " is more than its " + std::to_string(stored) +
+           " stored bytes can give";
   } else if (entry.unpacked_size > kMaxEntrySize) {
     *why = "its unpacked size " + std::to_string(entry.unpacked_size) + " is over the limit of " +
            std::to_string(kMaxEntrySize) + " bytes";

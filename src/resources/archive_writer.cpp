@@ -54,8 +54,7 @@ bool CArchiveWriter::Add(std::string name, std::vector<uint8_t> data, std::strin
   std::string key = NormaliseArchiveName(name);
   for (const Entry& e : entries_) {
     if (NormaliseArchiveName(e.name) == key) {
-      *error = shown + ": the same name as \"" + platform::SjisToUtf8(e.name) +
-               "\" without regard to ASCII case";
+      *error = shown + ": the same name as \"" + platform::SjisToUtf8(e.name) + "\" without regard to ASCII case";
       return false;
     }
   }

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "resources/archive.h"
 #include "platform/files.h"
+#include "resources/archive.h"
 
 namespace {
 
@@ -94,12 +94,11 @@ int DecodePngRows(PngImage* img, PngSource* src) {
 
   int bit_depth = 0;
   int colour_type = 0;
-  png_get_IHDR(img->png, img->info, &img->width, &img->height, &bit_depth, &colour_type, nullptr, nullptr,
-               nullptr);
+  png_get_IHDR(img->png, img->info, &img->width, &img->height, &bit_depth, &colour_type, nullptr, nullptr, nullptr);
   if (!AcceptableSize(img->width, img->height)) return CDIB::kNotPng;
   // Before any pixel memory: the compressed data of the file must be able to hold the picture's bytes.
-  const uint64_t raw_bytes = (uint64_t{img->width} * png_get_channels(img->png, img->info) * bit_depth + 7) / 8 *
-                             img->height;
+  const uint64_t raw_bytes =
+      (uint64_t{img->width} * png_get_channels(img->png, img->info) * bit_depth + 7) / 8 * img->height;
   if (raw_bytes > uint64_t{src->size} * kDeflateMaxRatio) return CDIB::kNotPng;
 
   const bool trns = png_get_valid(img->png, img->info, PNG_INFO_tRNS) != 0;
@@ -118,7 +117,8 @@ int DecodePngRows(PngImage* img, PngSource* src) {
 
   img->pixels.assign(static_cast<size_t>(img->width) * img->height * 4, 0);
   img->rows.resize(img->height);
-  for (png_uint_32 y = 0; y < img->height; ++y) img->rows[y] = img->pixels.data() + static_cast<size_t>(y) * img->width * 4;
+  for (png_uint_32 y = 0; y < img->height; ++y)
+    img->rows[y] = img->pixels.data() + static_cast<size_t>(y) * img->width * 4;
   png_read_image(img->png, img->rows.data());
   return CDIB::kOk;
 }
@@ -129,9 +129,7 @@ CDIB::CDIB() : CMessageReceiver("CDIB") {}
 
 CDIB::~CDIB() = default;
 
-void CDIB::SetName(std::string_view name) {
-  name_.assign(name.substr(0, kMaxNameLength));
-}
+void CDIB::SetName(std::string_view name) { name_.assign(name.substr(0, kMaxNameLength)); }
 
 int CDIB::Create(int width, int height, int planes, int bits_per_pixel) {
   if (loaded_) return kOk;

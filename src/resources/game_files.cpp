@@ -177,8 +177,8 @@ int CGameFiles::FormatArchiveTime(int slot, char* buffer, size_t size) const {
   }
   static const char* const kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
   char text[64];
-  std::snprintf(text, sizeof text, "%4d/%2d/%2d(%2s) %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, kWeekdays[local.tm_wday % 7], local.tm_hour, local.tm_min);
+  std::snprintf(text, sizeof text, "%4d/%2d/%2d(%2s) %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                kWeekdays[local.tm_wday % 7], local.tm_hour, local.tm_min);
   CopySjis(text, buffer, size);
   return 1;
 }

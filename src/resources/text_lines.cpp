@@ -105,8 +105,8 @@ std::string_view FieldOf(std::string_view line, char delimiter, int n) {
   line = UpToNul(line);
   for (int i = 0; i < n && !line.empty(); ++i) line.remove_prefix(FieldEnd(line, delimiter));
   const char* after;
-  const char* end = ScanField(line.data(), line.data() + line.size(), static_cast<unsigned char>(delimiter),
-                              kNoDelimiter, &after);
+  const char* end =
+      ScanField(line.data(), line.data() + line.size(), static_cast<unsigned char>(delimiter), kNoDelimiter, &after);
   return line.substr(0, static_cast<size_t>(end - line.data()));
 }
 
@@ -130,8 +130,10 @@ std::string SjisLowerAscii(std::string_view name) {
   for (const char* p = name.data(); p < end;) {
     size_t n = SjisCharLength(p, end);
     if (n == 0) break;
-    if (n == 1 && *p >= 'A' && *p <= 'Z') lowered.push_back(static_cast<char>(*p + ('a' - 'A')));
-    else lowered.append(p, n);
+    if (n == 1 && *p >= 'A' && *p <= 'Z')
+      lowered.push_back(static_cast<char>(*p + ('a' - 'A')));
+    else
+      lowered.append(p, n);
     p += n;
   }
   return lowered;

@@ -81,8 +81,7 @@ DispatchResult CCommandDispatcher::Run(int code, int down) {
   unsigned condition = kConditions[code];
   if (condition & kNothing) return DispatchResult::kNoEffect;
   if ((condition & kNeedsGameMain) && !game_main) return DispatchResult::kHeld;
-  if ((condition & kNeedsNoButtonHit) && screens_ && screens_->HitTestAtMouse() != -1)
-    return DispatchResult::kHeld;
+  if ((condition & kNeedsNoButtonHit) && screens_ && screens_->HitTestAtMouse() != -1) return DispatchResult::kHeld;
   if (story_ && story_->PerformCommand(code)) return DispatchResult::kStory;
   for (CCommandTargets* targets : chain_)
     if (targets->Perform(code)) return DispatchResult::kTarget;

@@ -20,13 +20,13 @@ class CCommandTargets {
 
 // What became of a dispatched command.
 enum class DispatchResult : int {
-  kNoCommand,   // 0 or a code outside 1..31
-  kHeld,        // not performed now: the Yes/No dialog is open, a press, or its condition does not hold
-  kDemoEnded,   // play mode 5: any command ends the demo section
-  kStory,       // performed by the story
-  kTarget,      // performed by a target of the chain
-  kNoEffect,    // a command that does nothing through the dispatcher (14, 15, 19, 22)
-  kNoTarget,    // nobody performs it (logged once per code)
+  kNoCommand,  // 0 or a code outside 1..31
+  kHeld,       // not performed now: the Yes/No dialog is open, a press, or its condition does not hold
+  kDemoEnded,  // play mode 5: any command ends the demo section
+  kStory,      // performed by the story
+  kTarget,     // performed by a target of the chain
+  kNoEffect,   // a command that does nothing through the dispatcher (14, 15, 19, 22)
+  kNoTarget,   // nobody performs it (logged once per code)
 };
 
 class CCommandDispatcher {

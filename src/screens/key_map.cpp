@@ -75,7 +75,8 @@ bool CKeyMap::LoadKeyMap(const char* data, size_t size, std::string* problems) {
     if (name_start >= line.size()) continue;
     std::string_view name = std::string_view(line).substr(name_start);
     codes_[static_cast<size_t>(slot)] = LookupCommand(name);
-    if (codes_[static_cast<size_t>(slot)] == kCmdNone) report(slot, "コマンド名がありません [" + std::string(name) + "]");
+    if (codes_[static_cast<size_t>(slot)] == kCmdNone)
+      report(slot, "コマンド名がありません [" + std::string(name) + "]");
   }
   return ok;
 }

@@ -13,7 +13,6 @@
 
 #include "story/command_codes.h"
 
-
 // Code of a command name (whole-string comparison), 0 for any other name.
 int LookupCommand(std::string_view name);
 

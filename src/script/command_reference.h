@@ -66,8 +66,7 @@ ArgumentProblem CheckArguments(const CommandInfo& info, int count, const Args& a
         if (!optional_empty && a != "-" && !IsDecimal(a) && !MayBeVariableName(a))
           return {true, "is neither a number nor \"-\"", i};
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return {};

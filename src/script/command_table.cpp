@@ -7,6 +7,7 @@
 namespace script {
 
 const std::array<std::string_view, CommandTable::kCommandCount>& CommandTable::Names() {
+  // clang-format off
   static const std::array<std::string_view, kCommandCount> names = {
       "ImageCreate", "ImageInit", "BgInit", "ChrInit", "Image", "ImageLoad", "ImageLoadInit", "ImageLoadEye",
       "ImagePos", "ImageVisible", "ImageRGBA", "ImageReverse", "ImageNegaposi", "ImageRate", "ImageMove",
@@ -25,6 +26,7 @@ const std::array<std::string_view, CommandTable::kCommandCount>& CommandTable::N
       "WinAlign", "KW", "TW", "SceneSet", "TitleReturn", "SystemIcon", "WinOn", "WinOff", "DemoEnd",
       "DemoRun", "RkoScope", "TarotAdd", "TarotDel", "TarotRun", "SaveRun", "WebJump",
   };
+  // clang-format on
   return names;
 }
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
-#include <string>
 
 #include "script/script_text.h"
 

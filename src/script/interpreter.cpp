@@ -26,7 +26,8 @@ CInterpreter::CInterpreter(VariableTable& variables, ScriptFiles& files, StoryHo
 }
 
 void CInterpreter::RegisterCommands() {
-  RegisterVariableCommands(commands_, variables_, [this] { RefreshSceneTitle(); }, [this] { return random_(); });
+  RegisterVariableCommands(
+      commands_, variables_, [this] { RefreshSceneTitle(); }, [this] { return random_(); });
   auto plain = [this](std::string_view name, std::function<void(const TagArguments&)> run) {
     commands_.Register(name, [run = std::move(run)](const TagArguments& a) {
       run(a);
@@ -100,9 +101,7 @@ void CInterpreter::ResetScript() {
   movie_running_ = false;
 }
 
-void CInterpreter::SetReadPosition(uint32_t position) {
-  read_position_ = std::min(position, state_.script.Size());
-}
+void CInterpreter::SetReadPosition(uint32_t position) { read_position_ = std::min(position, state_.script.Size()); }
 
 // ---- Running ----
 
@@ -126,9 +125,7 @@ void CInterpreter::StepScript() {
     }
     // ExecuteCommand parses into its own buffer, so the tag stays in segment_ for the wait-tag test.
     switch (ExecuteCommand(segment_)) {
-      case kStepWindowSetting:
-        host_.ApplyWindowSettings();
-        break;
+      case kStepWindowSetting: host_.ApplyWindowSettings(); break;
       case kStepWait: {
         host_.ApplyWindowSettings();
         bool wait_tag = IsWaitTag(segment_);
@@ -143,8 +140,7 @@ void CInterpreter::StepScript() {
         if (tracked) host_.MarkPageRead();
         return;
       }
-      case kStepStop:
-        return;
+      case kStepStop: return;
       case kStepScreen:
         host_.SetSkip(0);
         host_.SetAuto(0);
@@ -154,9 +150,7 @@ void CInterpreter::StepScript() {
         host_.SetSkip(0);
         host_.SetAuto(0);
         return;
-      case kStepMovie:
-        movie_running_ = true;
-        return;
+      case kStepMovie: movie_running_ = true; return;
       default:  // kStepContinue, kStepNoSlot and anything unknown
         break;
     }
@@ -299,9 +293,7 @@ void CInterpreter::SetPlayMode(int mode) {
   };
   switch (mode) {
     case kPlayNormal:
-    case kPlayGallery:
-      set_scene(0, 0, 0);
-      break;
+    case kPlayGallery: set_scene(0, 0, 0); break;
     case kPlaySceneList: {
       int page = 0;
       int number = 0;
@@ -311,11 +303,8 @@ void CInterpreter::SetPlayMode(int mode) {
     }
     case kPlayMusicRoom:
     case kPlayTreasure:
-    case kPlayDemo:
-      set_scene(1, 0, 0);
-      break;
-    default:
-      break;
+    case kPlayDemo: set_scene(1, 0, 0); break;
+    default: break;
   }
   play_mode_ = mode;
 }

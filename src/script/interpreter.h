@@ -25,17 +25,17 @@ namespace script {
 
 // Play modes.
 inline constexpr int kPlayNormal = 0;
-inline constexpr int kPlayGallery = 1;     // from the CG gallery
-inline constexpr int kPlaySceneList = 2;   // from the scene list
-inline constexpr int kPlayMusicRoom = 3;   // from the music room
-inline constexpr int kPlayTreasure = 4;    // from the second gallery
-inline constexpr int kPlayDemo = 5;        // a demo section (DemoRun)
+inline constexpr int kPlayGallery = 1;    // from the CG gallery
+inline constexpr int kPlaySceneList = 2;  // from the scene list
+inline constexpr int kPlayMusicRoom = 3;  // from the music room
+inline constexpr int kPlayTreasure = 4;   // from the second gallery
+inline constexpr int kPlayDemo = 5;       // a demo section (DemoRun)
 inline constexpr int kPlayMap = 6;
 
 struct DemoRecord {
   int32_t active = 0;
   int32_t previous_mode = 0;
-  char file[kArgumentSize] = {};   // empty: the label is in the current script
+  char file[kArgumentSize] = {};  // empty: the label is in the current script
   char label[kArgumentSize] = {};
 };
 

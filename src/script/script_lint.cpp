@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "resources/game_files.h"
 #include "script/command_reference.h"
 #include "script/command_table.h"
 #include "script/script_state.h"
-#include "resources/game_files.h"
 #include "script/text_util.h"
 
 namespace script {
@@ -121,8 +121,9 @@ class Checker {
         Error(lines_.At(first), "text run longer than 1023 bytes between two tags");
       }
       if (next >= size) {
-        Warning(lines_.At(info.tag_open), "the file ends right behind this tag, so it never runs: end the file "
-                                          "with a line break");
+        Warning(lines_.At(info.tag_open),
+                "the file ends right behind this tag, so it never runs: end the file "
+                "with a line break");
         break;
       }
       if (info.is_tag) CheckTag(out.data(), text_.substr(info.tag_open, info.tag_length), info);
@@ -148,7 +149,8 @@ class Checker {
     if (limits.longest_argument > kArgumentSize - 1)
       Error(line, std::string(name) + " has an argument longer than 259 bytes");
     // A tag cut to its limit has lost arguments; its count says nothing more.
-    if (info.tag_length <= kArgumentSize - 1) CheckAgainstReference(CommandReference()[static_cast<size_t>(command)], args, line);
+    if (info.tag_length <= kArgumentSize - 1)
+      CheckAgainstReference(CommandReference()[static_cast<size_t>(command)], args, line);
 
     auto target = [&](std::string_view file, std::string_view label) {
       targets_->push_back(Target{std::string(file), std::string(label), std::string(name), index_, line});
@@ -195,7 +197,8 @@ class Checker {
     } else {
       text += std::string(problem.what);
     }
-    if (!info.form.empty() || info.max_args == 0) text += " (" + (info.form.empty() ? std::string("no arguments") : std::string(info.form)) + ")";
+    if (!info.form.empty() || info.max_args == 0)
+      text += " (" + (info.form.empty() ? std::string("no arguments") : std::string(info.form)) + ")";
     if (problem.what == "too few arguments") {
       Error(line, text);
     } else {

@@ -11,10 +11,10 @@
 namespace script {
 
 struct LintMessage {
-  std::string file;  // Shift-JIS
-  int line = 0;      // from 1; 0 for the file as a whole
-  bool error = true; // false: a warning
-  std::string text;  // Shift-JIS
+  std::string file;   // Shift-JIS
+  int line = 0;       // from 1; 0 for the file as a whole
+  bool error = true;  // false: a warning
+  std::string text;   // Shift-JIS
 };
 
 class ScriptLinter {

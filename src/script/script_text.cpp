@@ -140,7 +140,8 @@ Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* o
       result.length = i + 1 - result.open;
       // The unit holds whole characters only, so a cut needs a character walk only when it does not fit.
       if (out_size) {
-        size_t n = result.length < out_size ? result.length : SjisPrefixLength(all.substr(result.open, result.length), out_size - 1);
+        size_t n = result.length < out_size ? result.length
+                                            : SjisPrefixLength(all.substr(result.open, result.length), out_size - 1);
         std::memcpy(out, text + result.open, n);
         out[n] = '\0';
       }
@@ -154,8 +155,8 @@ Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* o
   return result;
 }
 
-uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size,
-                     bool window_has_text, SegmentInfo* info) {
+uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size, bool window_has_text,
+                     SegmentInfo* info) {
   SegmentInfo local;
   SegmentInfo& seg = info ? *info : local;
   seg = SegmentInfo();
@@ -351,8 +352,8 @@ int32_t ParseDecimal(std::string_view text) {
     value = std::min<int64_t>(value * 10 + (text[i] - '0'), kLimit);
   }
   if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void ParseCondition(std::string_view text, Condition* out) {

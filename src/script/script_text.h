@@ -22,11 +22,11 @@ inline constexpr int kCallStackSize = 100;
 
 // The result of FindDelimited.
 struct Delimited {
-  bool found = false;   // an open character and its close character were found
-  uint32_t open = 0;    // offset of the open character (when found)
-  uint32_t close = 0;   // offset of the close character (when found)
-  uint32_t stop = 0;    // offset where the scan stopped: the close character, or where the text ended
-  size_t length = 0;    // length of the whole unit, open to close character (the output may hold less)
+  bool found = false;  // an open character and its close character were found
+  uint32_t open = 0;   // offset of the open character (when found)
+  uint32_t close = 0;  // offset of the close character (when found)
+  uint32_t stop = 0;   // offset where the scan stopped: the close character, or where the text ended
+  size_t length = 0;   // length of the whole unit, open to close character (the output may hold less)
 };
 
 // From `start`, skips comments ("/* */", "//" to the end of the line) and two-byte characters up to the next
@@ -48,8 +48,8 @@ struct SegmentInfo {
 // when there is no text before it, the tag itself. The result is the offset at which to continue: the tag's
 // offset after a run, the offset behind the tag after a tag, never more than `size`. A CR or LF at the start
 // of a run is dropped unless the window already holds text.
-uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size,
-                     bool window_has_text, SegmentInfo* info = nullptr);
+uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size, bool window_has_text,
+                     SegmentInfo* info = nullptr);
 
 // The command name of a tag (the ASCII run after "<"; leading blanks and two-byte characters skipped) into
 // `out` (cut to size - 1); returns the offset just behind the character that ended the name.

@@ -13,9 +13,9 @@
 #include "story/command_codes.h"
 #include "story/commands/image_commands.h"
 #include "story/commands/system_commands.h"
-#include "story/commands/window_commands.h"
 #include "story/commands/transition_commands.h"
 #include "story/commands/weather_commands.h"
+#include "story/commands/window_commands.h"
 
 using namespace platform;
 
@@ -84,7 +84,8 @@ void CGameMain::RegisterCommands() {
          transition.SetCompletion(&CGameMain::Resume);
          Finish();
        }});
-  story::RegisterWeatherCommands(table, interpreter_, {weather_, weather_settings_, display, scene_.Services().pictures});
+  story::RegisterWeatherCommands(table, interpreter_,
+                                 {weather_, weather_settings_, display, scene_.Services().pictures});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -224,9 +225,9 @@ void CGameMain::NewMessageWindows() {
   std::copy(text, text + 3, message_text_.colour);
   std::copy(read, read + 3, message_text_.read_colour);
   messages_.NewGame(text);
-  messages_.LoadDefaultFrame(settings_.Byte(CSettingsBlock::kWindowTint), settings_.Byte(CSettingsBlock::kWindowTint + 1),
-                             settings_.Byte(CSettingsBlock::kWindowTint + 2),
-                             settings_.Byte(CSettingsBlock::kWindowOpacity));
+  messages_.LoadDefaultFrame(
+      settings_.Byte(CSettingsBlock::kWindowTint), settings_.Byte(CSettingsBlock::kWindowTint + 1),
+      settings_.Byte(CSettingsBlock::kWindowTint + 2), settings_.Byte(CSettingsBlock::kWindowOpacity));
 }
 
 void CGameMain::Frame() {
@@ -251,8 +252,8 @@ void CGameMain::Frame() {
   }
   if (interpreter_.WaitPending()) return;  // an advance request stays pending
   if (AutoMode() && interpreter_.KeyWaiting() && PageComplete() && !VoicePlaying()) {
-    int32_t speed = settings_.Int(interpreter_.VoiceAtWait() ? CSettingsBlock::kAutoSpeed
-                                                             : CSettingsBlock::kAutoSpeedCopy);
+    int32_t speed =
+        settings_.Int(interpreter_.VoiceAtWait() ? CSettingsBlock::kAutoSpeed : CSettingsBlock::kAutoSpeedCopy);
     uint32_t delay = static_cast<uint32_t>(13 - speed) * kAutoStepMs;
     uint32_t now = GetTickCount();
     if (now - static_cast<uint32_t>(settings_.Int(CSettingsBlock::kAutoTimer)) > delay) {
@@ -302,9 +303,7 @@ int CGameMain::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, L
         }
       }
       break;
-    case WM_MOUSEMOVE:
-      mouse_moved_ = 1;
-      break;
+    case WM_MOUSEMOVE: mouse_moved_ = 1; break;
     case WM_LBUTTONDOWN:
       if (!dialog_open) {
         button_mark_ = 1;
@@ -323,8 +322,7 @@ int CGameMain::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, L
       }
       return 1;  // consumed: the base handler does not see the right button
     }
-    default:
-      break;
+    default: break;
   }
   return CGameTask::OnMessage(window, message, wparam, lparam);
 }
@@ -417,8 +415,7 @@ bool CGameMain::PerformCommand(int code) {
         advance_request_ = true;
       }
       return true;
-    case kCmdCancel:
-      return true;
+    case kCmdCancel: return true;
     case kCmdHideWindow:
       if (running) ToggleWindowHiding();
       return true;
@@ -446,9 +443,10 @@ bool CGameMain::PerformCommand(int code) {
     case kCmdQuickSave:
     case kCmdQuickLoad:
     case kCmdLastChoice:
-      if (running && mode == script::kPlayNormal) ReportUnavailable(code == kCmdQuickSave  ? "クイックセーブ"
-                                                                   : code == kCmdQuickLoad ? "クイックロード"
-                                                                                           : "直前選択肢へ");
+      if (running && mode == script::kPlayNormal)
+        ReportUnavailable(code == kCmdQuickSave   ? "クイックセーブ"
+                          : code == kCmdQuickLoad ? "クイックロード"
+                                                  : "直前選択肢へ");
       return true;
     case kCmdConfig:
       if (running) OpenOrAskToLeave(StoryScreen::kConfig);
@@ -461,14 +459,11 @@ bool CGameMain::PerformCommand(int code) {
     case kCmdTitle:
       if (screens_.AskYesNo(mode == script::kPlaySceneList ? 3 : 2)) title_return_request_ = 1;
       return true;
-    case kCmdReplayVoice:
-      ReportUnavailable("ボイス再生");
-      return true;
+    case kCmdReplayVoice: ReportUnavailable("ボイス再生"); return true;
     case kCmdAffection:
       if (running) OpenOrAskToLeave(StoryScreen::kAffection);
       return true;
-    default:
-      return false;  // 14, 15, 19, 21 .. 26, 28, 29: not the story's
+    default: return false;  // 14, 15, 19, 21 .. 26, 28, 29: not the story's
   }
 }
 
@@ -500,8 +495,6 @@ void CGameMain::EnterScript(std::string_view, uint32_t) {}
 
 void CGameMain::ScriptLoaded(const script::LoadedScript&) {}
 
-void CGameMain::ShowSceneTitle(std::string_view title, std::string_view date) {
-  screens_.ShowSceneTitle(title, date);
-}
+void CGameMain::ShowSceneTitle(std::string_view title, std::string_view date) { screens_.ShowSceneTitle(title, date); }
 
 void CGameMain::SceneListSelection(int* page, int* number) { *page = *number = 0; }

@@ -182,7 +182,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
 
   // ---- Input state ----
   bool advance_request_ = false;  // set for one frame when the player confirms
-  int button_mark_ = 0;          // 1 a button went down this frame, 2 it is held
+  int button_mark_ = 0;           // 1 a button went down this frame, 2 it is held
   int mouse_moved_ = 0;
   int arrow_ = kArrowNone;
   int title_return_request_ = 0;

@@ -62,12 +62,12 @@ enum class StoryScreen : int {
   kFlowChart,
   kAffection,
   kTarot,
-  kTitle,             // after leaving the game in play mode 0 and 5: with its opening effect
-  kTitleWithoutIntro, // after leaving the game in any other play mode
-  kGallery,           // play mode 1
-  kSceneList,         // play mode 2
-  kMusicRoom,         // play mode 3
-  kTreasure,          // play mode 4
+  kTitle,              // after leaving the game in play mode 0 and 5: with its opening effect
+  kTitleWithoutIntro,  // after leaving the game in any other play mode
+  kGallery,            // play mode 1
+  kSceneList,          // play mode 2
+  kMusicRoom,          // play mode 3
+  kTreasure,           // play mode 4
   kCount,
 };
 

@@ -110,7 +110,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
       if (*e.unavailable) {
         EXPECT_TRUE(app.GameMain().WasUnavailable(e.unavailable)) << "code " << e.code;
       }
-      if (e.code == 4) app.Dispatcher().Dispatch(4, 0);  // the window back
+      if (e.code == 4) app.Dispatcher().Dispatch(4, 0);    // the window back
       if (e.code == 28) app.Dispatcher().Dispatch(28, 0);  // back to the window
       seen.push_back(e.code);
       return true;

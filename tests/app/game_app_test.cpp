@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/game_task.h"
-#include "resources/archive_writer.h"
-#include "resources/game_profile.h"
 #include "core/mouse.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "resources/archive_writer.h"
+#include "resources/game_profile.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -136,11 +136,10 @@ TEST(KeyTable, VirtualKeysToInputSlots) {
   struct Case {
     uint32_t vk;
     int slot;
-  } cases[] = {{VK_BACK, 8},    {VK_RETURN, 4}, {VK_SHIFT, 7},   {VK_CONTROL, 6},   {VK_ESCAPE, 15},
-               {VK_SPACE, 5},   {VK_PRIOR, 13}, {VK_NEXT, 14},   {VK_END, 12},      {VK_HOME, 11},
-               {VK_INSERT, 10}, {VK_DELETE, 9}, {'L', 29},       {'O', 30},         {'S', 28},
-               {VK_F1, 16},     {VK_F12, 27},   {VK_F1 + 4, 20}, {'A', -1},         {VK_LEFT, -1},
-               {VK_MENU, -1},   {VK_TAB, -1}};
+  } cases[] = {{VK_BACK, 8},   {VK_RETURN, 4}, {VK_SHIFT, 7}, {VK_CONTROL, 6}, {VK_ESCAPE, 15}, {VK_SPACE, 5},
+               {VK_PRIOR, 13}, {VK_NEXT, 14},  {VK_END, 12},  {VK_HOME, 11},   {VK_INSERT, 10}, {VK_DELETE, 9},
+               {'L', 29},      {'O', 30},      {'S', 28},     {VK_F1, 16},     {VK_F12, 27},    {VK_F1 + 4, 20},
+               {'A', -1},      {VK_LEFT, -1},  {VK_MENU, -1}, {VK_TAB, -1}};
   for (const Case& c : cases) EXPECT_EQ(CGameApp::KeySlot(c.vk), c.slot) << "vk " << c.vk;
 }
 
@@ -182,8 +181,8 @@ TEST_F(AppTest, KeysButtonsAndMiddleButtonBecomeInputSlots) {
     Send(WM_MBUTTONUP);
     return false;
   });
-  EXPECT_EQ(input.inputs, (std::vector<RecordedInput>{
-                              {4, 1}, {4, 1}, {4, 0}, {2, 1}, {2, 0}, {3, 1}, {3, 0}, {9, 1}, {9, 0}}));
+  EXPECT_EQ(input.inputs,
+            (std::vector<RecordedInput>{{4, 1}, {4, 1}, {4, 0}, {2, 1}, {2, 0}, {3, 1}, {3, 0}, {9, 1}, {9, 0}}));
 }
 
 TEST_F(AppTest, ButtonPressDiscardsQueuedKeysAndReleases) {
@@ -209,11 +208,9 @@ TEST_F(AppTest, WheelRule) {
     LRESULT result;
     std::vector<RecordedInput> inputs;
   } cases[] = {
-      {true, true, false, -120, 1, {{4, 0}}},
-      {true, true, false, 120, 1, {{0, 0}}},
+      {true, true, false, -120, 1, {{4, 0}}}, {true, true, false, 120, 1, {{0, 0}}},
       {true, true, true, -120, 1, {}},  // a choice holds back the advance, the message still ends
-      {true, true, true, 120, 1, {{0, 0}}},
-      {false, true, false, -120, 0, {}},
+      {true, true, true, 120, 1, {{0, 0}}},   {false, true, false, -120, 0, {}},
       {true, false, false, -120, 0, {}},
   };
   RunGame([&](uint64_t) {

@@ -109,14 +109,16 @@ TEST(OggVorbis, DamagedStreamsEndCleanly) {
   // Cut short, and with garbage in the middle: every fill returns, the end comes as 99.
   for (int damage = 0; damage < 2; ++damage) {
     std::vector<uint8_t> bad(ogg);
-    if (damage == 0) bad.resize(bad.size() / 2);
+    if (damage == 0)
+      bad.resize(bad.size() / 2);
     else
       for (size_t i = bad.size() / 3; i < bad.size() / 3 + 2000; ++i) bad[i] = static_cast<uint8_t>(i * 31);
     COggVorbis reader;
     if (reader.OpenStream(bad.data(), static_cast<uint32_t>(bad.size())) != 0) continue;
     std::vector<uint8_t> out(44100 * 4);
     int r = 0;
-    for (int i = 0; i < 10 && r != COggVorbis::kEnd; ++i) r = reader.Fill(out.data(), static_cast<uint32_t>(out.size()), 0);
+    for (int i = 0; i < 10 && r != COggVorbis::kEnd; ++i)
+      r = reader.Fill(out.data(), static_cast<uint32_t>(out.size()), 0);
     EXPECT_EQ(r, COggVorbis::kEnd) << "damage " << damage;
     EXPECT_EQ(reader.Fill(out.data(), 100, 1), COggVorbis::kEnd) << "even looping, a stream that ends early ends";
   }

@@ -191,7 +191,8 @@ TEST(SoundBufferThreads, RefillThreadAgainstTheMainThread) {
     for (int i = 0; i < 4; ++i) {
       buffers.push_back(std::make_unique<CSoundBuffer>());
       ASSERT_EQ(manager.CreateBuffer(buffers.back().get(), ogg.data(), static_cast<uint32_t>(ogg.size()),
-                                     CSoundManager::kStreaming), 0);
+                                     CSoundManager::kStreaming),
+                0);
       buffers.back()->Play(i % 2);
     }
     std::vector<int16_t> out(4410 * 2);
@@ -202,7 +203,10 @@ TEST(SoundBufferThreads, RefillThreadAgainstTheMainThread) {
         case 0: b.Pause(); break;
         case 1: b.Play(1); break;
         case 2: b.Stop(); break;
-        case 3: b.Play(0); b.SetVolume(-round * 10); break;
+        case 3:
+          b.Play(0);
+          b.SetVolume(-round * 10);
+          break;
         case 4: b.ReadStream(); break;
       }
       platform::SystemClock().Sleep(25);

@@ -90,7 +90,7 @@ TEST_F(GameTaskTest, DecidedFlagsOnEnterAndButtonReleases) {
     WPARAM wparam;
     int expected;
   } cases[] = {
-      {WM_KEYUP, VK_RETURN, 1}, {WM_LBUTTONUP, 0, 1},   {WM_RBUTTONUP, 0, 1},    {WM_KEYDOWN, VK_RETURN, 0},
+      {WM_KEYUP, VK_RETURN, 1}, {WM_LBUTTONUP, 0, 1},   {WM_RBUTTONUP, 0, 1}, {WM_KEYDOWN, VK_RETURN, 0},
       {WM_KEYUP, VK_SPACE, 0},  {WM_LBUTTONDOWN, 0, 0}, {WM_MBUTTONUP, 0, 0},
   };
   for (const Case& c : cases) {

@@ -32,8 +32,10 @@ class LaunchTest : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
   }
   void TearDown() override {
-    if (had_) setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    if (had_)
+      setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
   }
   std::string LastBoxText() {
     const auto& boxes = platform::MessageBoxHistory();
@@ -96,7 +98,8 @@ TEST_F(LaunchTest, SimultaneousStartsLetExactlyOneGameRun) {
       platform::InstanceLock lock;
       int ok = CheckSingleInstance(&lock);
       const auto& boxes = platform::MessageBoxHistory();
-      char answer = ok ? 'r' : (!boxes.empty() && boxes.back().text.find("起動メニュー") != std::string::npos ? 'm' : 'n');
+      char answer =
+          ok ? 'r' : (!boxes.empty() && boxes.back().text.find("起動メニュー") != std::string::npos ? 'm' : 'n');
       ssize_t n = ::write(results[1], &answer, 1);
       ::usleep(200000);  // hold the game's lock while the others try
       _exit(n == 1 ? 0 : 1);

@@ -43,7 +43,8 @@ TEST_F(GameErrorLogTest, QuietLogWritesUtf8LinesAndShowsTheLastInTheTitle) {
   log.Log("[×]ファイルがアーカイブファイル内に見つかりませんでした", "c.ogg", 1);
   EXPECT_TRUE(platform::MessageBoxHistory().empty());
   std::string file = ReadFileText(path);
-  std::regex line(std::string(kStampPattern) + u8"\\[×\\]ファイルがアーカイブファイル内に見つかりませんでした \\[(.)\\.ogg\\]\n");
+  std::regex line(std::string(kStampPattern) +
+                  u8"\\[×\\]ファイルがアーカイブファイル内に見つかりませんでした \\[(.)\\.ogg\\]\n");
   auto begin = std::sregex_iterator(file.begin(), file.end(), line);
   std::vector<std::string> names;
   for (auto it = begin; it != std::sregex_iterator(); ++it) names.push_back((*it)[1]);

@@ -20,9 +20,9 @@ void WritePictureGame(const std::string& folder) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) {
       uint8_t* p = picture.Row(y) + x * 3;
-      p[0] = x < 32 ? 200 : 40;   // blue
-      p[1] = x < 32 ? 60 : 140;   // green
-      p[2] = x < 32 ? 20 : 250;   // red
+      p[0] = x < 32 ? 200 : 40;  // blue
+      p[1] = x < 32 ? 60 : 140;  // green
+      p[2] = x < 32 ? 20 : 250;  // red
     }
   ASSERT_EQ(picture.WriteBmp(folder + "/pic.bmp"), 0);
   std::string bmp = ReadFileText(folder + "/pic.bmp");
@@ -30,8 +30,10 @@ void WritePictureGame(const std::string& folder) {
     bool system = std::string(name) == "system.arc";
     CArchiveWriter writer(system ? "gromp" : "brask", true);
     std::string error;
-    if (std::string(name) == "gra.arc") ASSERT_TRUE(writer.Add("pic.bmp", {bmp.begin(), bmp.end()}, &error));
-    else ASSERT_TRUE(writer.Add("readme.txt", {'x'}, &error));
+    if (std::string(name) == "gra.arc")
+      ASSERT_TRUE(writer.Add("pic.bmp", {bmp.begin(), bmp.end()}, &error));
+    else
+      ASSERT_TRUE(writer.Add("readme.txt", {'x'}, &error));
     ASSERT_TRUE(writer.WriteFile(folder + "/" + name, &error)) << error;
   }
 }

@@ -24,17 +24,17 @@ constexpr int kDstW = 41, kDstH = 23, kSrcW = 37, kSrcH = 19;
 
 std::vector<Blit> Rectangles() {
   std::vector<Blit> r = {
-      {5, 3, 17, 9, 2, 1},             // inside both
-      {-10, 4, 20, 5, 0, 0},           // off the destination's left edge
-      {kDstW - 5, 2, 20, 6, 0, 0},     // off the right edge: 5 columns
-      {3, -4, 10, 10, 1, 0},           // off the top
-      {3, kDstH - 3, 10, 10, 0, 2},    // off the bottom
-      {4, 4, 12, 6, -5, 0},            // source starts left of the source
-      {4, 4, 12, 6, 0, -3},            // source starts above the source
-      {0, 0, 20, 5, kSrcW - 7, 0},     // source runs off its right edge
-      {0, 0, 5, 20, 0, kSrcH - 4},     // source runs off its bottom edge
+      {5, 3, 17, 9, 2, 1},                       // inside both
+      {-10, 4, 20, 5, 0, 0},                     // off the destination's left edge
+      {kDstW - 5, 2, 20, 6, 0, 0},               // off the right edge: 5 columns
+      {3, -4, 10, 10, 1, 0},                     // off the top
+      {3, kDstH - 3, 10, 10, 0, 2},              // off the bottom
+      {4, 4, 12, 6, -5, 0},                      // source starts left of the source
+      {4, 4, 12, 6, 0, -3},                      // source starts above the source
+      {0, 0, 20, 5, kSrcW - 7, 0},               // source runs off its right edge
+      {0, 0, 5, 20, 0, kSrcH - 4},               // source runs off its bottom edge
       {-3, -2, kDstW + 10, kDstH + 10, -1, -1},  // every edge at once
-      {-6, 5, 30, 4, -4, 3},           // both left edges, different amounts
+      {-6, 5, 30, 4, -4, 3},                     // both left edges, different amounts
       {kDstW - 12, kDstH - 5, 30, 30, kSrcW - 20, kSrcH - 9},
   };
   // Row lengths 1..19 starting at odd and even columns: every length of the leftover bytes.
@@ -45,8 +45,8 @@ std::vector<Blit> Rectangles() {
 // Rectangles that leave nothing to draw.
 std::vector<Blit> EmptyRectangles() {
   return {
-      {0, 0, 0, 5, 0, 0},  {0, 0, 5, 0, 0, 0},       {0, 0, -4, 5, 0, 0},     {kDstW, 0, 5, 5, 0, 0},
-      {0, kDstH, 5, 5, 0, 0}, {-20, 0, 20, 5, 0, 0}, {0, -7, 5, 7, 0, 0},     {0, 0, 5, 5, kSrcW, 0},
+      {0, 0, 0, 5, 0, 0},     {0, 0, 5, 0, 0, 0},    {0, 0, -4, 5, 0, 0}, {kDstW, 0, 5, 5, 0, 0},
+      {0, kDstH, 5, 5, 0, 0}, {-20, 0, 20, 5, 0, 0}, {0, -7, 5, 7, 0, 0}, {0, 0, 5, 5, kSrcW, 0},
       {0, 0, 5, 5, 0, kSrcH}, {0, 0, 5, 5, -5, 0},   {0, 0, 5, 5, 0, -9},
   };
 }
@@ -57,13 +57,12 @@ struct Variant {
   int simd;
 };
 
-const Variant kVariants[] = {{"tables", false, 0}, {"grouped-plain", true, 0}, {"grouped-sse2", true, 1},
-                             {"grouped-avx2", true, 2}};
+const Variant kVariants[] = {
+    {"tables", false, 0}, {"grouped-plain", true, 0}, {"grouped-sse2", true, 1}, {"grouped-avx2", true, 2}};
 
 std::string Describe(const Blit& b, const Variant& v) {
   return std::string(v.name) + " rect " + std::to_string(b.dx) + "," + std::to_string(b.dy) + " " +
-         std::to_string(b.w) + "x" + std::to_string(b.h) + " from " + std::to_string(b.sx) + "," +
-         std::to_string(b.sy);
+         std::to_string(b.w) + "x" + std::to_string(b.h) + " from " + std::to_string(b.sx) + "," + std::to_string(b.sy);
 }
 
 // The bounding box of what the reference draws: the clipped destination rectangle.
@@ -229,8 +228,8 @@ TEST_P(BlitTest, BlendOfASurfaceOntoItselfIsRefused) {
 }
 
 TEST_P(BlitTest, CopiesWithinOneSurfaceMoveRowsLikeMemmove) {
-  const std::vector<Blit> moves = {{3, 2, 20, 10, 0, 0}, {0, 0, 20, 10, 3, 2}, {5, 0, 20, 10, 0, 0},
-                                   {0, 4, 20, 10, 0, 0}, {-2, 1, 30, 30, 0, 0}};
+  const std::vector<Blit> moves = {
+      {3, 2, 20, 10, 0, 0}, {0, 0, 20, 10, 3, 2}, {5, 0, 20, 10, 0, 0}, {0, 4, 20, 10, 0, 0}, {-2, 1, 30, 30, 0, 0}};
   for (int mode : {0, 1}) {
     for (const Blit& b : moves) {
       Reset(12);

@@ -40,6 +40,7 @@ TEST(SamplePictures, EveryFixedNameExistsAtTheSizeItsScreenReads) {
   };
   const std::string love_bg = u8"好感度画面_bg.bmp", love_chip = u8"好感度チップセット.bmp";
   const std::string snow1 = u8"雪.bmp", snow2 = u8"雪2.bmp", snow3 = u8"雪3.bmp";
+  // clang-format off
   std::vector<Need> needs = {
       {"window.bmp", 974, 158},          {"pageicon.bmp", 192, 32},        {"select_no_active.bmp", 1, 1},
       {"select_active.bmp", 1, 1},       {"title_bg04.bmp", 1024, 768},    {"title_chip.bmp", 1, 1},
@@ -62,6 +63,7 @@ TEST(SamplePictures, EveryFixedNameExistsAtTheSizeItsScreenReads) {
       {snow3.c_str(), 1, 1},             {"chaha00.bmp", 480, 64},         {"chaha01.bmp", 640, 80},
       {"chaha02.bmp", 896, 48},
   };
+  // clang-format on
   for (const Need& n : needs) {
     std::string lowered = n.name;
     for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -96,14 +98,14 @@ void ExpectSameAsDrawn(const picgen::GeneratedPicture& p, const CDirectDrawSurfa
 }
 
 TEST(SamplePictures, PicturesFromTheArchiveSaveAsTheGeneratorDrewThem) {
-  const std::set<std::string> chosen = {"ch_akane.bmp", "ch_shizuku.bmp", "ch_hinata.png", "ch_akane_key.bmp",
-                                        "window.bmp", u8"雪2.bmp", "Dialog_yesno.bmp"};
+  const std::set<std::string> chosen = {"ch_akane.bmp", "ch_shizuku.bmp", "ch_hinata.png",   "ch_akane_key.bmp",
+                                        "window.bmp",   u8"雪2.bmp",      "Dialog_yesno.bmp"};
   std::vector<picgen::GeneratedPicture> pictures;
   std::vector<picgen::PictureInfo> list;
   std::string error;
-  ASSERT_TRUE(picgen::GeneratePictureSet(kRecipes, &pictures, &error,
-                                         [&](const std::string& name) { return chosen.count(name) != 0; }))
-      << error;
+  ASSERT_TRUE(picgen::GeneratePictureSet(kRecipes, &pictures, &error, [&](const std::string& name) {
+    return chosen.count(name) != 0;
+  })) << error;
   ASSERT_TRUE(picgen::ListPictures(kRecipes, &list, &error)) << error;
   ASSERT_EQ(pictures.size(), chosen.size());
   std::map<std::string, std::string> formats;
@@ -169,8 +171,9 @@ TEST(SamplePictures, RecipeErrorsNameTheFileAndLine) {
   std::string error;
   EXPECT_FALSE(picgen::GeneratePictureSet(dir.path(), &pictures, &error));
   EXPECT_EQ(error, "a.pic:3: unknown command wobble");
-  testing_support::WriteFileText(dir.File("a.pic"), "picture x.bmp 4 4 bmp32\n  fill nocolour\nend\n"
-                                                    "picture X.BMP 4 4 bmp24\nend\n");
+  testing_support::WriteFileText(dir.File("a.pic"),
+                                 "picture x.bmp 4 4 bmp32\n  fill nocolour\nend\n"
+                                 "picture X.BMP 4 4 bmp24\nend\n");
   EXPECT_FALSE(picgen::GeneratePictureSet(dir.path(), &pictures, &error));
   EXPECT_EQ(error, "a.pic:2: fill: not a colour: nocolour");
   testing_support::WriteFileText(dir.File("a.pic"), "picture x.bmp 4 4 bmp32\nend\npicture X.BMP 4 4 bmp24\nend\n");

@@ -103,8 +103,10 @@ TEST_F(PictureLoaderTest, ArchiveModeFailuresAreLoggedWithTheName) {
   CGreyImage mask;
   EXPECT_EQ(loader_.LoadGreyImage("gone.bmp", &mask), 0);
   const std::string text = LogText();
-  EXPECT_NE(text.find(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [missing.bmp]"), std::string::npos) << text;
-  EXPECT_NE(text.find(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [bad.bmp]"), std::string::npos) << text;
+  EXPECT_NE(text.find(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [missing.bmp]"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(u8"[×]ファイルがアーカイブファイル内に見つかりませんでした [bad.bmp]"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("[gone.bmp]"), std::string::npos) << text;
 }
 
@@ -146,8 +148,9 @@ TEST_F(PictureLoaderTest, GreyImagesKeepTheBlueChannel) {
 
 TEST_F(PictureLoaderTest, PreloadListLoadsEveryRowAndFindsByLookupName) {
   // Shift-JIS list text (this file's narrow literals are CP932), CR LF lines, three header lines.
-  const std::string list = "preload list\r\nfile,lookup\r\n----\r\neye_a.bmp,EyeA\r\neye_b.bmp,目パチ\r\n"
-                           "missing.bmp,Gone\r\n\r\neye_a.bmp,eyea\r\n";
+  const std::string list =
+      "preload list\r\nfile,lookup\r\n----\r\neye_a.bmp,EyeA\r\neye_b.bmp,目パチ\r\n"
+      "missing.bmp,Gone\r\n\r\neye_a.bmp,eyea\r\n";
   WriteArchive(kSlotData, {{CPreloadList::kListName, std::vector<uint8_t>(list.begin(), list.end())}});
   WriteArchive(kSlotPictures, {{"eye_a.bmp", Bmp(6, 2, 1, 1, 1, 255)}, {"eye_b.bmp", Bmp(8, 4, 2, 2, 2)}});
   files_.SetReadFromArchives(1);

@@ -190,13 +190,13 @@ TEST(SurfaceStretch, NearestPixelWithClippingOnBothSurfaces) {
     int dx, dy, dw, dh, sx, sy, sw, sh;
   };
   const Case cases[] = {
-      {0, 0, 30, 20, 0, 0, 15, 10},     // double
-      {2, 3, 7, 5, 1, 1, 14, 9},        // shrink
-      {-9, -4, 40, 30, 0, 0, 17, 11},   // off the destination's top left
-      {20, 10, 40, 30, 3, 2, 17, 11},   // off its bottom right
-      {0, 0, 31, 23, -5, -3, 20, 15},   // source starts outside the source
-      {1, 1, 25, 17, 10, 5, 20, 15},    // source runs off the source
-      {5, 5, 3, 3, 0, 0, 1, 1},         // one pixel spread
+      {0, 0, 30, 20, 0, 0, 15, 10},    // double
+      {2, 3, 7, 5, 1, 1, 14, 9},       // shrink
+      {-9, -4, 40, 30, 0, 0, 17, 11},  // off the destination's top left
+      {20, 10, 40, 30, 3, 2, 17, 11},  // off its bottom right
+      {0, 0, 31, 23, -5, -3, 20, 15},  // source starts outside the source
+      {1, 1, 25, 17, 10, 5, 20, 15},   // source runs off the source
+      {5, 5, 3, 3, 0, 0, 1, 1},        // one pixel spread
   };
   for (int f : kFormats) {
     ScopedDisplayFormat format(f);
@@ -233,7 +233,8 @@ TEST(SurfaceStretch, OntoItselfReadsThePictureAsItWas) {
 // A 24-bit BMP of w x h whose pixel (x, y) is (x * 20, y * 30, x + y) with a trailer of alpha x * 10 + y.
 std::vector<uint8_t> TestBmp(int w, int h, bool alpha) {
   auto colour = [](int x, int y) {
-    return testsupport::TestRgb{static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 30), static_cast<uint8_t>(x + y)};
+    return testsupport::TestRgb{static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 30),
+                                static_cast<uint8_t>(x + y)};
   };
   if (!alpha) return testsupport::Bmp24(w, h, colour);
   return testsupport::Bmp24(w, h, colour, [](int x, int y) { return static_cast<uint8_t>(x * 10 + y); });
@@ -317,8 +318,7 @@ TEST(SurfacePictures, CopyFromDibNeedsTheSameSizeAndDirtiesEverything) {
     ASSERT_EQ(s.CopyFromDIB(picture), 0);
     EXPECT_EQ(s.GetDirty().right, 7);
     EXPECT_EQ(s.GetDirty().bottom, 5);
-    EXPECT_EQ(PixelAt(s, 3, 2) & 0xFFFF,
-              graphics::PackColour(f, 60, 60, 5) & 0xFFFF);
+    EXPECT_EQ(PixelAt(s, 3, 2) & 0xFFFF, graphics::PackColour(f, 60, 60, 5) & 0xFFFF);
   }
 }
 

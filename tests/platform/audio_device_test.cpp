@@ -48,9 +48,8 @@ TEST(AudioMixer, VolumeAndPanFollowTheDecibelLaw) {
     int32_t volume, pan;
     double left_db, right_db;
   } cases[] = {
-      {0, 0, 0, 0},          {-600, 0, -6, -6},        {-2000, 0, -20, -20},
-      {0, 1000, -10, 0},     {0, -3000, 0, -30},       {-500, 500, -10, -5},
-      {-10000, 0, -1e9, -1e9},  // silent: exactly zero
+      {0, 0, 0, 0},       {-600, 0, -6, -6},    {-2000, 0, -20, -20},    {0, 1000, -10, 0},
+      {0, -3000, 0, -30}, {-500, 500, -10, -5}, {-10000, 0, -1e9, -1e9},  // silent: exactly zero
   };
   for (const Case& c : cases) {
     b->SetVolume(c.volume);

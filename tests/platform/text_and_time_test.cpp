@@ -23,7 +23,7 @@ TEST(Sjis, RoundTripsJapaneseAndAscii) {
 
 TEST(Sjis, BadBytesAreReplacedNotDropped) {
   std::string out;
-  EXPECT_FALSE(TrySjisToUtf8("a\x81", &out));  // a lone lead byte at the end
+  EXPECT_FALSE(TrySjisToUtf8("a\x81", &out));       // a lone lead byte at the end
   EXPECT_EQ(SjisToUtf8("a\x81 b"), u8"a\uFFFD b");  // 0x20 cannot follow a lead byte
   // (Outside the macro: its stringified expression is a narrow literal, and the emoji has no CP932 form.)
   const std::string emoji = u8"a😀b";
@@ -38,8 +38,8 @@ TEST(Clock, ManualClockMovesOnlyWhenTold) {
   EXPECT_EQ(GetTickCount(), start);
   EXPECT_EQ(clock.TotalSlept(), 100u);
   clock.Advance(0x20);
-  EXPECT_EQ(GetTickCount(), 0x10u);                // wrapped
-  EXPECT_EQ(GetTickCount() - start, 0x20u);        // differences still hold
+  EXPECT_EQ(GetTickCount(), 0x10u);          // wrapped
+  EXPECT_EQ(GetTickCount() - start, 0x20u);  // differences still hold
   clock.SetAdvanceOnSleep(true);
   Sleep(33);
   EXPECT_EQ(GetTickCount() - start, 0x20u + 33u);

@@ -65,10 +65,8 @@ TEST_F(HeadlessWindow, FilteredRemovalLeavesOtherMessages) {
   PostMessage(window, WM_LBUTTONUP, 0, 0);
   PostMessage(window, WM_MOUSEWHEEL, 0, 0);
   Msg m;
-  while (PeekMessage(&m, window, WM_KEYDOWN, WM_KEYDOWN, true)) {
-  }
-  while (PeekMessage(&m, window, WM_LBUTTONUP, WM_LBUTTONUP, true)) {
-  }
+  while (PeekMessage(&m, window, WM_KEYDOWN, WM_KEYDOWN, true)) {}
+  while (PeekMessage(&m, window, WM_LBUTTONUP, WM_LBUTTONUP, true)) {}
   ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, true));
   EXPECT_EQ(m.message, WM_MOUSEWHEEL);
 }

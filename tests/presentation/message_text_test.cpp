@@ -16,9 +16,12 @@ std::string Lines(const MessageRecord& r) {
   std::string out;
   for (int k = 0; k < r.count; ++k) {
     const MessageCell& c = r.cells[k];
-    if (c.kind == kCellLineBreak) out += "|";
-    else if (c.kind == kCellIcon) out += "@";
-    else out += c.bytes;
+    if (c.kind == kCellLineBreak)
+      out += "|";
+    else if (c.kind == kCellIcon)
+      out += "@";
+    else
+      out += c.bytes;
   }
   return out;
 }
@@ -166,10 +169,10 @@ TEST_F(MessageTextTest, StoredRecordRoundTripsByteForByte) {
     return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
   };
   EXPECT_EQ(i32(14400), record.count);
-  EXPECT_EQ(i32(15688), 1);               // ruby span count
+  EXPECT_EQ(i32(15688), 1);  // ruby span count
   EXPECT_EQ(i32(14568 + 4), record.ruby[0].first);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&bytes[21136])), "あかね");
-  EXPECT_EQ(i32(21168), 1);               // typing position
+  EXPECT_EQ(i32(21168), 1);  // typing position
   EXPECT_EQ(i32(21172), 12);
   EXPECT_EQ(i32(21176), -7);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&bytes[21180])), "window.bmp");

@@ -11,12 +11,12 @@
 
 #include "core/log.h"
 #include "graphics/picture_loader.h"
+#include "graphics/support_surfaces.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "presentation/scene.h"
 #include "resources/game_files.h"
 #include "support/temp_dir.h"
-#include "graphics/support_surfaces.h"
 
 namespace scenetest {
 

@@ -29,10 +29,16 @@ class Scene : public scenetest::SceneFixture {
           }));
     // A sprite with a soft edge: alpha rises from 0 at the left to 255 at the right.
     Write("sprite.bmp", testsupport::Bmp24(
-                            24, 20, [](int x, int y) { return Rgb{200, static_cast<uint8_t>(10 * y), static_cast<uint8_t>(x * 9)}; },
+                            24, 20,
+                            [](int x, int y) {
+                              return Rgb{200, static_cast<uint8_t>(10 * y), static_cast<uint8_t>(x * 9)};
+                            },
                             [](int x, int) { return static_cast<uint8_t>(x * 11); }));
     Write("square.bmp", testsupport::Bmp24(
-                            16, 16, [](int x, int y) { return Rgb{static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 77}; },
+                            16, 16,
+                            [](int x, int y) {
+                              return Rgb{static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 77};
+                            },
                             [](int, int) { return uint8_t{255}; }));
   }
   std::unique_ptr<CDirectDrawSurface> Picture(const std::string& name) {
@@ -244,8 +250,15 @@ TEST_F(Scene, PlacementAndEffectsFollowTheLoads) {
 
 TEST_F(Scene, APartsOverlayIsBakedIntoTheEffectSurface) {
   WritePictures();
-  Write("blush.bmp", testsupport::Bmp24(4, 4, [](int, int) { return Rgb{255, 0, 0}; }, [](int, int) { return uint8_t{255}; }));
-  WriteText("省略.csv", "alias,memo,image,parts,x,y\r\nplain,,square.bmp,,0,0\r\nblush,,square.bmp,blush.bmp,2,3\r\n\r\nlost,,bg.bmp,,0,0\r\n");
+  Write("blush.bmp", testsupport::Bmp24(
+                         4, 4,
+                         [](int, int) {
+                           return Rgb{255, 0, 0};
+                         },
+                         [](int, int) { return uint8_t{255}; }));
+  WriteText("省略.csv",
+            "alias,memo,image,parts,x,y\r\nplain,,square.bmp,,0,0\r\nblush,,square.bmp,blush.bmp,2,3\r\n\r\nlost,,bg."
+            "bmp,,0,0\r\n");
   EXPECT_EQ(scene_->LoadAliasTable(), 2);
   scene_->Create(1);
   EXPECT_FALSE(scene_->LoadAlias(0, "lost"));
@@ -288,10 +301,13 @@ TEST_F(Scene, FrameListsShareOnePositionAndReportBrokenLines) {
 
 TEST_F(Scene, EyeAnimationsBlinkEvenWhenTheirObjectIsHidden) {
   Write("eyes.bmp", testsupport::Bmp24(
-                        12, 4, [](int x, int) { return Rgb{static_cast<uint8_t>(x < 4 ? 50 : x < 8 ? 100 : 150), 0, 0}; },
+                        12, 4,
+                        [](int x, int) {
+                          return Rgb{static_cast<uint8_t>(x < 4 ? 50 : x < 8 ? 100 : 150), 0, 0};
+                        },
                         [](int, int) { return uint8_t{255}; }));
-  Write("eye.dat", scenetest::EyeFile({{0, 0, 4, 4, 1}, {4, 0, 4, 4, 0}, {0, 0, 0, 0, 0}, {8, 0, 4, 4, 0}}, 1,
-                                      "eyes.bmp", 0));
+  Write("eye.dat",
+        scenetest::EyeFile({{0, 0, 4, 4, 1}, {4, 0, 4, 4, 0}, {0, 0, 0, 0, 0}, {8, 0, 4, 4, 0}}, 1, "eyes.bmp", 0));
   Write("short.dat", std::vector<uint8_t>(100, 0));
   Write("none.dat", scenetest::EyeFile({}, 0, "eyes.bmp", 0));
   randoms_ = {1};  // never the 1-in-100 restart
@@ -320,7 +336,12 @@ TEST_F(Scene, EyeAnimationsBlinkEvenWhenTheirObjectIsHidden) {
 
 TEST_F(Scene, SlotRecordsRoundTripByteForByte) {
   WritePictures();
-  Write("eyes.bmp", testsupport::Bmp24(4, 4, [](int, int) { return Rgb{1, 2, 3}; }, [](int, int) { return uint8_t{255}; }));
+  Write("eyes.bmp", testsupport::Bmp24(
+                        4, 4,
+                        [](int, int) {
+                          return Rgb{1, 2, 3};
+                        },
+                        [](int, int) { return uint8_t{255}; }));
   Write("eye.dat", scenetest::EyeFile({{0, 0, 4, 4, 3}}, 0, "eyes.bmp", 0));
   scene_->Create(3);
   scene_->Load(1, "sprite.bmp");

@@ -195,8 +195,8 @@ TEST_F(TextRendererTest, SmoothCompositesOverWhatIsThere) {
   glyphs.Set(2, 2, {"#"});  // a = 63 at (1, 1)
   renderer.DrawText(&t.s, "あ");
   // b = 255 * 192 / 255 = 192; channel = (old * 192 + 255 * 63) / 255
-  EXPECT_EQ(t.Pixel(1, 1), static_cast<uint32_t>((63 * 255 / 255) << 16 | (63 * 255 / 255) << 8 |
-                                                  ((200 * 192 + 255 * 63) / 255)));
+  EXPECT_EQ(t.Pixel(1, 1),
+            static_cast<uint32_t>((63 * 255 / 255) << 16 | (63 * 255 / 255) << 8 | ((200 * 192 + 255 * 63) / 255)));
   EXPECT_EQ(t.Alpha(1, 1), 255);
 }
 

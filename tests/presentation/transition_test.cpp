@@ -15,8 +15,8 @@
 #include "core/task.h"
 #include "graphics/effect_tables.h"
 #include "graphics/effects.h"
-#include "graphics/pixel_format.h"
 #include "graphics/picture_loader.h"
+#include "graphics/pixel_format.h"
 #include "platform/clock.h"
 #include "presentation/transitions.h"
 
@@ -38,7 +38,9 @@ Rgb At(const CDirectDrawSurface& s, int x, int y) {
 }
 
 int MixByte(int p, int q, int w) { return p - p * w / 255 + q * w / 255; }
-Rgb Mix(const Rgb& p, const Rgb& q, int w) { return {MixByte(p.r, q.r, w), MixByte(p.g, q.g, w), MixByte(p.b, q.b, w)}; }
+Rgb Mix(const Rgb& p, const Rgb& q, int w) {
+  return {MixByte(p.r, q.r, w), MixByte(p.g, q.g, w), MixByte(p.b, q.b, w)};
+}
 
 void Randomise(CDirectDrawSurface* s, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -75,8 +77,8 @@ struct Scenes {
 using WeightModel = std::function<int(int x, int y, uint32_t t)>;
 
 // Renders the frames at the given times in order and compares each with the model's blend.
-void ExpectFrames(Scenes* s, presentation::CTransition* transition, const std::vector<uint32_t>& times,
-                  uint32_t last, const WeightModel& weight) {
+void ExpectFrames(Scenes* s, presentation::CTransition* transition, const std::vector<uint32_t>& times, uint32_t last,
+                  const WeightModel& weight) {
   for (uint32_t t : times) {
     SCOPED_TRACE(testing::Message() << transition->Name() << " at t = " << t);
     const bool done = transition->Render(t);
@@ -287,11 +289,14 @@ TEST(TransitionTest, NoiseFadesThroughFreshNoiseInTwoPhases) {
   expect_blend([&](int x, int y) { return s.Old(x, y); }, noise_at, 255);
   // Phase 2 from 300: noise into the new picture; weight 0 is the noise itself.
   EXPECT_FALSE(run(300));
-  expect_blend(noise_at, [&](int x, int y) { return s.New(x, y); }, 0);
+  expect_blend(
+      noise_at, [&](int x, int y) { return s.New(x, y); }, 0);
   EXPECT_FALSE(run(420));
-  expect_blend(noise_at, [&](int x, int y) { return s.New(x, y); }, 120);
+  expect_blend(
+      noise_at, [&](int x, int y) { return s.New(x, y); }, 120);
   EXPECT_TRUE(run(555));
-  expect_blend(noise_at, [&](int x, int y) { return s.New(x, y); }, 255);
+  expect_blend(
+      noise_at, [&](int x, int y) { return s.New(x, y); }, 255);
   // A run of 0 ms has phases of 1 ms.
   ASSERT_TRUE(noise.Begin(s.Pictures(), 0));
   EXPECT_FALSE(noise.Render(1));

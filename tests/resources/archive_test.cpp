@@ -90,7 +90,10 @@ class ArchiveTest : public ::testing::Test {
 TEST_F(ArchiveTest, FindsEntriesByNameWithoutASCIICase) {
   // Three entries: 3 × 44 = 132 index bytes, not a multiple of the key length 5, so the key cycle runs
   // on across entry boundaries.
-  std::string path = Write("gra.arc", MakeArchive({Stored("BG01.PNG", "picture"), Stored("\x83\x41" "B.txt", "katakana"),
+  std::string path = Write("gra.arc", MakeArchive({Stored("BG01.PNG", "picture"),
+                                                   Stored("\x83\x41"
+                                                          "B.txt",
+                                                          "katakana"),
                                                    Stored("last.bin", "tail")},
                                                   0, "brask"));
   CArchive archive;
@@ -103,22 +106,30 @@ TEST_F(ArchiveTest, FindsEntriesByNameWithoutASCIICase) {
     EXPECT_EQ(result, 1);
   }
   // The trail byte 'A' of 0x83 0x41 is kept as it is: 0x83 0x61 is another name.
-  EXPECT_EQ(ReadAll(archive, "\x83\x41" "b.TXT", &result), "katakana");
-  EXPECT_EQ(archive.Find("\x83\x61" "b.txt"), nullptr);
+  EXPECT_EQ(ReadAll(archive,
+                    "\x83\x41"
+                    "b.TXT",
+                    &result),
+            "katakana");
+  EXPECT_EQ(archive.Find("\x83\x61"
+                         "b.txt"),
+            nullptr);
   EXPECT_EQ(ReadAll(archive, "LAST.BIN", &result), "tail");
   EXPECT_EQ(archive.Exists("last.bin"), 1);
   EXPECT_EQ(archive.Exists("none.bin"), 0);
   // The sorted index orders the normalised names by unsigned bytes.
   std::vector<std::string> sorted;
   for (const auto& [name, position] : archive.SortedIndex()) sorted.push_back(name);
-  EXPECT_EQ(sorted, (std::vector<std::string>{"bg01.png", "last.bin", "\x83\x41" "b.txt"}));
+  EXPECT_EQ(sorted, (std::vector<std::string>{"bg01.png", "last.bin",
+                                              "\x83\x41"
+                                              "b.txt"}));
   EXPECT_TRUE(platform::MessageBoxHistory().empty());
 }
 
 TEST_F(ArchiveTest, LaterDuplicatesWinAndEmptyEntriesAreAbsent) {
-  std::string path = Write("dat.arc", MakeArchive({Stored("a.csv", "first"), Stored("A.CSV", "second"),
-                                                   RawEntry{"zero.csv", {}, 4}},
-                                                  0, "brask"));
+  std::string path = Write(
+      "dat.arc",
+      MakeArchive({Stored("a.csv", "first"), Stored("A.CSV", "second"), RawEntry{"zero.csv", {}, 4}}, 0, "brask"));
   CArchive archive;
   archive.SetKey("brask");
   ASSERT_EQ(archive.Open(path), 1);
@@ -136,8 +147,8 @@ TEST_F(ArchiveTest, ReadsCompressedEntries) {
   std::vector<uint8_t> packed = LzssEncode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   // A hand-made stream whose last reference would run past the unpacked size of 4.
   RawEntry past{"past.bin", {0x01, 'x', 0xEE, 0xFF}, 4};
-  std::string path = Write("msg.arc", MakeArchive({{"main.txt", packed, static_cast<uint32_t>(text.size())}, past},
-                                                  1, "brask"));
+  std::string path =
+      Write("msg.arc", MakeArchive({{"main.txt", packed, static_cast<uint32_t>(text.size())}, past}, 1, "brask"));
   CArchive archive;
   archive.SetKey("brask");
   ASSERT_EQ(archive.Open(path), 1);
@@ -185,8 +196,8 @@ TEST_F(ArchiveTest, EntriesWhoseBytesAreNotAllThereAreFailedReads) {
   std::vector<RawEntry> entries = {
       Stored("fine.txt", "fine"),
       {"offset.txt", Bytes("zz"), 2, UINT32_MAX, 0x7FFFFFF0},  // offset past the end
-      {"size.txt", Bytes("zz"), 2, 5000},                     // stored size past the end
-      {"short.txt", Bytes("ab"), 10},                         // fewer stored bytes than unpacked
+      {"size.txt", Bytes("zz"), 2, 5000},                      // stored size past the end
+      {"short.txt", Bytes("ab"), 10},                          // fewer stored bytes than unpacked
       Stored(long_name, "long"),
   };
   std::string path = Write("broken.arc", MakeArchive(entries, 0, "gromp"));
@@ -268,8 +279,8 @@ TEST_F(ArchiveTest, WriterRefusesWhatTheReaderCouldNotGiveBack) {
       {std::string(32, 'a'), Bytes("y")},  // 32 bytes
       {"dir/a.txt", Bytes("y")},           // not a bare name
       {"..", Bytes("y")},
-      {"half\x82", Bytes("y")},            // broken two-byte character
-      {"empty.txt", {}},                   // would read as absent
+      {"half\x82", Bytes("y")},  // broken two-byte character
+      {"empty.txt", {}},         // would read as absent
   };
   for (const auto& [name, data] : refused) {
     error.clear();
@@ -357,7 +368,9 @@ TEST_F(ArchiveTest, AnEmptyEntryIsReadWithoutTouchingTheDestination) {
 
 TEST_F(ArchiveTest, NamesWithControlBytesAreFound) {
   EXPECT_FALSE(ArchiveNameHasControlByte("bg01.png"));
-  EXPECT_FALSE(ArchiveNameHasControlByte("\x83\x1F" "a"));  // a trail byte is no control byte
+  EXPECT_FALSE(
+      ArchiveNameHasControlByte("\x83\x1F"
+                                "a"));  // a trail byte is no control byte
   EXPECT_TRUE(ArchiveNameHasControlByte("a\x1b[2J"));
   EXPECT_TRUE(ArchiveNameHasControlByte("a\x7F"));
   EXPECT_TRUE(ArchiveNameHasControlByte("line\nbreak"));

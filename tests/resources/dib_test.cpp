@@ -219,7 +219,12 @@ TEST(DibBmp, DamagedFilesAreRefusedWithFormatCode) {
       {"zero height", with32(22, 0)},
       {"negative height", with32(22, static_cast<uint32_t>(-4))},
       {"huge size", with32(18, 0x40000000)},
-      {"huge product", [&] { Bytes b = with32(18, 30000); Put32(b, 22, 30000); return b; }()},
+      {"huge product",
+       [&] {
+         Bytes b = with32(18, 30000);
+         Put32(b, 22, 30000);
+         return b;
+       }()},
       {"pixel offset beyond file", with32(10, 0xFFFFFFF0u)},
       {"16 bits", with16(28, 16)},
       {"8 bits", with16(28, 8)},
@@ -247,10 +252,16 @@ TEST(DibPng, RgbWithoutAlphaIsOpaqueAndRgbaKeepsAlpha) {
 }
 
 TEST(DibPng, SixteenBitChannelsKeepTheirHighByte) {
-  PngLayout layout{.width = 2, .height = 1, .colour_type = PNG_COLOR_TYPE_RGBA, .bit_depth = 16, .interlace = false, .palette = {}, .trns = {}};
+  PngLayout layout{.width = 2,
+                   .height = 1,
+                   .colour_type = PNG_COLOR_TYPE_RGBA,
+                   .bit_depth = 16,
+                   .interlace = false,
+                   .palette = {},
+                   .trns = {}};
   // Big-endian 16-bit samples: red, green, blue, alpha.
-  std::vector<Bytes> rows = {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x7F, 0xFF,
-                              0x01, 0x00}};
+  std::vector<Bytes> rows = {
+      {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x7F, 0xFF, 0x01, 0x00}};
   Bytes file = EncodePng(layout, rows);
   CDIB dib;
   ASSERT_EQ(dib.ReadMemory("deep.png", file.data(), file.size()), 0);
@@ -266,7 +277,13 @@ TEST(DibPng, SixteenBitChannelsKeepTheirHighByte) {
 }
 
 TEST(DibPng, PaletteWithTransparencyGivesEachEntryItsAlpha) {
-  PngLayout layout{.width = 4, .height = 1, .colour_type = PNG_COLOR_TYPE_PALETTE, .bit_depth = 2, .interlace = false, .palette = {}, .trns = {}};
+  PngLayout layout{.width = 4,
+                   .height = 1,
+                   .colour_type = PNG_COLOR_TYPE_PALETTE,
+                   .bit_depth = 2,
+                   .interlace = false,
+                   .palette = {},
+                   .trns = {}};
   layout.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
   layout.trns = {0, 128};  // entries 2 and 3 are not listed: opaque
   Bytes file = EncodePng(layout, {{0b00011011}});
@@ -295,7 +312,13 @@ TEST(DibPng, GreyDepthsAndGreyWithAlphaBecomeRgb) {
       {PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 30, 250, 200}, {9, 250}, {30, 200}},
   };
   for (const Case& c : cases) {
-    PngLayout layout{.width = 2, .height = 1, .colour_type = c.colour_type, .bit_depth = c.depth, .interlace = false, .palette = {}, .trns = {}};
+    PngLayout layout{.width = 2,
+                     .height = 1,
+                     .colour_type = c.colour_type,
+                     .bit_depth = c.depth,
+                     .interlace = false,
+                     .palette = {},
+                     .trns = {}};
     Bytes file = EncodePng(layout, {c.row});
     CDIB dib;
     ASSERT_EQ(dib.ReadMemory("g.png", file.data(), file.size()), 0) << c.colour_type << "/" << c.depth;
@@ -548,9 +571,9 @@ TEST(DibBmp, LargerHeadersAndWholeByteBitFieldsDecodeExactly) {
     const uint32_t (&masks)[4];
     bool alpha;
   } cases[] = {
-      {52, 0, 24, kStandard, false},  {56, 0, 32, kStandard, true},   {108, 0, 32, kStandard, true},
-      {124, 0, 24, kStandard, false}, {40, 3, 32, kSwapped, false},   {40, 6, 32, kAlphaFirst, true},
-      {56, 3, 32, kAlphaFirst, true}, {108, 3, 32, kStandard, true},  {124, 3, 32, kNoAlpha, false},
+      {52, 0, 24, kStandard, false},  {56, 0, 32, kStandard, true},  {108, 0, 32, kStandard, true},
+      {124, 0, 24, kStandard, false}, {40, 3, 32, kSwapped, false},  {40, 6, 32, kAlphaFirst, true},
+      {56, 3, 32, kAlphaFirst, true}, {108, 3, 32, kStandard, true}, {124, 3, 32, kNoAlpha, false},
       {124, 6, 32, kSwapped, true},   {40, 3, 24, kSwapped, false},
   };
   for (const Case& c : cases) {
@@ -575,11 +598,20 @@ TEST(DibBmp, WhatCannotBeDecodedExactlyIsRefused) {
     const char* what;
     Bytes file;
   } cases[] = {
-      {"RLE8", MakeFieldBmp(40, 1, 32, kStandard)},     {"RLE4", MakeFieldBmp(40, 2, 32, kStandard)},
-      {"JPEG", MakeFieldBmp(124, 4, 32, kStandard)},    {"PNG", MakeFieldBmp(124, 5, 32, kStandard)},
-      {"10-bit fields", MakeFieldBmp(124, 3, 32, kTenBits)}, {"one mask twice", MakeFieldBmp(56, 3, 32, kTwice)},
-      {"16-bit fields", MakeFieldBmp(40, 3, 16, kRgb565)},   {"mask past the pixel", MakeFieldBmp(40, 3, 24, kOutside)},
-      {"header past the file", [&] { Bytes b = MakeFieldBmp(124, 0, 32, kStandard); Put32(b, 14, 5000); return b; }()},
+      {"RLE8", MakeFieldBmp(40, 1, 32, kStandard)},
+      {"RLE4", MakeFieldBmp(40, 2, 32, kStandard)},
+      {"JPEG", MakeFieldBmp(124, 4, 32, kStandard)},
+      {"PNG", MakeFieldBmp(124, 5, 32, kStandard)},
+      {"10-bit fields", MakeFieldBmp(124, 3, 32, kTenBits)},
+      {"one mask twice", MakeFieldBmp(56, 3, 32, kTwice)},
+      {"16-bit fields", MakeFieldBmp(40, 3, 16, kRgb565)},
+      {"mask past the pixel", MakeFieldBmp(40, 3, 24, kOutside)},
+      {"header past the file",
+       [&] {
+         Bytes b = MakeFieldBmp(124, 0, 32, kStandard);
+         Put32(b, 14, 5000);
+         return b;
+       }()},
   };
   for (const Case& c : cases) {
     CDIB dib;

@@ -283,8 +283,10 @@ class InstalledLayoutTest : public GameFilesTest {
     ASSERT_EQ(::mkdir(config.File("quenlow").c_str(), 0755), 0);
   }
   void TearDown() override {
-    if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (had_)
+      ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
     GameFilesTest::TearDown();
   }
 
@@ -294,9 +296,10 @@ class InstalledLayoutTest : public GameFilesTest {
 };
 
 TEST_F(InstalledLayoutTest, ReadsThePathsFromTheSettingsStore) {
-  std::string values = u8"INSTALL_PATH = /opt/ゲーム\nPICT_ARC=/opt/g/gra.arc\nSCRIPT_ARC=/opt/g/msg.arc\n"
-                       "SOUND_ARC=/opt/g/snd.arc\nDATA_ARC=/opt/g/dat.arc\nLIB_ARC=/opt/g/system.arc\n"
-                       "MEDIA_TYPE=DVD\nINSTALL_TYPE=0x2\n";
+  std::string values =
+      u8"INSTALL_PATH = /opt/ゲーム\nPICT_ARC=/opt/g/gra.arc\nSCRIPT_ARC=/opt/g/msg.arc\n"
+      "SOUND_ARC=/opt/g/snd.arc\nDATA_ARC=/opt/g/dat.arc\nLIB_ARC=/opt/g/system.arc\n"
+      "MEDIA_TYPE=DVD\nINSTALL_TYPE=0x2\n";
   WriteFileText(config.File("quenlow/quillmere.ini"), values);
   ASSERT_EQ(files.SetupPaths(CGameFiles::kInstalledLayout), 1);
   EXPECT_EQ(files.DataFolder(), "/opt/ゲーム/");
@@ -322,12 +325,9 @@ TEST(PathHelpers, NamesAndExtensions) {
     const char* base;
     const char* extension;
   } cases[] = {
-      {"a/b\\c.png", "c.png", "png"},
-      {"movie\\op.png.bmp", "op.png.bmp", "bmp"},
-      {"dir.d/file", "file", ""},
-      {"表\\x.lib", "x.lib", "lib"},  // 表 ends in 0x5C, which is not a separator there
-      {"表.bmp", "表.bmp", "bmp"},
-      {"", "", ""},
+      {"a/b\\c.png", "c.png", "png"}, {"movie\\op.png.bmp", "op.png.bmp", "bmp"},
+      {"dir.d/file", "file", ""},     {"表\\x.lib", "x.lib", "lib"},  // 表 ends in 0x5C, which is not a separator there
+      {"表.bmp", "表.bmp", "bmp"},    {"", "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BaseName(c.path), c.base) << c.path;

@@ -74,8 +74,8 @@ TEST(LzssDecode, AStreamThatRunsOutEarlyReportsItAndZeroesTheRest) {
     size_t produced;
   } cases[] = {
       {{}, 0},
-      {{0xFF, 'a', 'b'}, 2},                 // literals missing
-      {{0x01, 'a', 0xEE}, 1},                // half a reference
+      {{0xFF, 'a', 'b'}, 2},                                // literals missing
+      {{0x01, 'a', 0xEE}, 1},                               // half a reference
       {{0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}, 8},  // the next flag byte is missing
   };
   for (const Case& c : cases) {

@@ -38,10 +38,14 @@ TEST(TextLines, ReadsAListAfterItsHeaderLines) {
 
 TEST(TextLines, ATrailByteThatLooksLikeADelimiterStaysInItsCharacter) {
   // 0x8A 0x2C: the 0x2C is the second byte of a character, not a comma.
-  std::string line = "a\x8A\x2C" "b,c";
+  std::string line =
+      "a\x8A\x2C"
+      "b,c";
   char field[32];
   ASSERT_EQ(GetField(line, field, sizeof field, ',', 0), 1);
-  EXPECT_EQ(std::string(field), "a\x8A\x2C" "b");
+  EXPECT_EQ(std::string(field),
+            "a\x8A\x2C"
+            "b");
   ASSERT_EQ(GetField(line, field, sizeof field, ',', 1), 1);
   EXPECT_EQ(std::string(field), "c");
   EXPECT_EQ(FieldEnd(line, ','), 5u);
@@ -58,9 +62,7 @@ TEST(TextLines, MissingAndEmptyFieldsReadAsNothing) {
       {"a,b", 2, 0, ""},   // third field of a line with two
       {"a,,c", 1, 0, ""},  // empty field between two delimiters
       {"a,b,", 2, 0, ""},  // empty last field
-      {"", 0, 0, ""},
-      {"only", 1, 0, ""},
-      {"a,b", 1, 1, "b"},
+      {"", 0, 0, ""},     {"only", 1, 0, ""}, {"a,b", 1, 1, "b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetField(c.line, field, sizeof field, ',', c.n), c.result) << c.line << " " << c.n;
@@ -146,7 +148,10 @@ TEST(TextLines, NamesCompareWithoutASCIICaseButKeepTrailBytes) {
   EXPECT_TRUE(SjisEqualNoCase("BG01.PNG", "bg01.png"));
   EXPECT_TRUE(SjisEqualNoCase("Bg01.Png", "bG01.pNG"));
   // 0x83 0x41 is "ア": its trail byte 'A' must not be lowered.
-  EXPECT_EQ(SjisLowerAscii("\x83\x41" "A"), "\x83\x41" "a");
+  EXPECT_EQ(SjisLowerAscii("\x83\x41"
+                           "A"),
+            "\x83\x41"
+            "a");
   EXPECT_FALSE(SjisEqualNoCase("\x83\x41", "\x83\x61"));
 }
 

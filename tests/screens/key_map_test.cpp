@@ -10,18 +10,43 @@
 namespace {
 
 TEST(KeyMap, EveryCommandNameAndNothingElse) {
-  const char* names[] = {"決定",       "決定2",          "取消",           "ウィンドウ消去", "フロー",
-                         "マップ",     "オート",         "スキップ",       "スキップ２",     "セーブ",
-                         "ロード",     "クイックセーブ", "クイックロード", "メニュー",       "メニューを閉じる",
-                         "コンフィグ", "履歴スクロール", "履歴上へ",       "履歴下へ",       "タイトルへ戻る",
-                         "ゲーム終了", "パニックボタン", "サーフェイスビュア", "サウンドビュア", "スクリプトビュア",
-                         "タスクビュア", "直前選択肢へ", "画面変更",       "最小化",         "ボイス再生",
+  const char* names[] = {"決定",
+                         "決定2",
+                         "取消",
+                         "ウィンドウ消去",
+                         "フロー",
+                         "マップ",
+                         "オート",
+                         "スキップ",
+                         "スキップ２",
+                         "セーブ",
+                         "ロード",
+                         "クイックセーブ",
+                         "クイックロード",
+                         "メニュー",
+                         "メニューを閉じる",
+                         "コンフィグ",
+                         "履歴スクロール",
+                         "履歴上へ",
+                         "履歴下へ",
+                         "タイトルへ戻る",
+                         "ゲーム終了",
+                         "パニックボタン",
+                         "サーフェイスビュア",
+                         "サウンドビュア",
+                         "スクリプトビュア",
+                         "タスクビュア",
+                         "直前選択肢へ",
+                         "画面変更",
+                         "最小化",
+                         "ボイス再生",
                          "好感度"};
   const int codes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
   for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(LookupCommand(names[i]), codes[i]) << codes[i];
   EXPECT_EQ(LookupCommand("ログ"), kCmdBacklog);
-  for (const char* other : {"", "決定 ", " 決定", "決", "決定3", "スキップ2"}) EXPECT_EQ(LookupCommand(other), 0) << other;
+  for (const char* other : {"", "決定 ", " 決定", "決", "決定3", "スキップ2"})
+    EXPECT_EQ(LookupCommand(other), 0) << other;
 }
 
 TEST(KeyMap, LinesBindSlotsFromTheSecondLine) {
@@ -67,7 +92,8 @@ TEST(KeyMap, LinesItCannotUseAreNamed) {
   EXPECT_FALSE(map.LoadKeyMap(file.data(), file.size(), &problems));
   EXPECT_EQ(map.CodeOf(0), kCmdDecide);
   EXPECT_EQ(map.CodeOf(1), 0);
-  EXPECT_EQ(problems, "3行目: NULバイトがあります; 4行目: コマンド名がありません [決定 ]; 5行目: コマンド名がありません [謎]");
+  EXPECT_EQ(problems,
+            "3行目: NULバイトがあります; 4行目: コマンド名がありません [決定 ]; 5行目: コマンド名がありません [謎]");
   std::string clean = "heading\r\nleft,決定\r\n";
   EXPECT_TRUE(map.LoadKeyMap(clean.data(), clean.size(), &problems));
 }
@@ -131,7 +157,8 @@ class Screens : public CStoryScreens {
 
 class Targets : public CCommandTargets {
  public:
-  Targets(Log* log, std::string name, std::vector<int> codes) : log_(log), name_(std::move(name)), codes_(std::move(codes)) {}
+  Targets(Log* log, std::string name, std::vector<int> codes)
+      : log_(log), name_(std::move(name)), codes_(std::move(codes)) {}
   bool Perform(int code) override {
     for (int c : codes_)
       if (c == code) {
@@ -163,8 +190,8 @@ TEST(Dispatcher, CommandsActOnReleaseUnderTheirConditions) {
   f.screens.button = 3;  // the mouse rests on a system button
   f.d.Dispatch(kCmdDecide, 0);
   f.story.game_main = false;
-  f.d.Dispatch(kCmdSave, 0);          // needs the game main task
-  f.d.Dispatch(kCmdScreenMode, 0);    // does not
+  f.d.Dispatch(kCmdSave, 0);        // needs the game main task
+  f.d.Dispatch(kCmdScreenMode, 0);  // does not
   f.d.Dispatch(kCmdTaskViewer, 0);
   EXPECT_EQ(f.d.Dispatch(0, 0), 0);
   EXPECT_EQ(f.d.Dispatch(32, 0), 0);

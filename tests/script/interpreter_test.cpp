@@ -171,11 +171,12 @@ TEST_F(Interpreter, IfOperators) {
     bool jumps;
   };
   variables.SetInt("a", 3);
-  for (const Case& k : {Case{"a=3", true}, Case{"a==3", true}, Case{" a == 3 ", true}, Case{"a!=3", false},
-                        Case{"a<4", true}, Case{"a<=3", true}, Case{"a>3", false}, Case{"(a>2)", true},
-                        Case{"a>=4", false}, Case{"A==3", true}, Case{"a", false}, Case{"a<>3", false},
-                        Case{"3==a", true}, Case{"unknown==0", true}}) {
-    files.Add(kScriptSlot, "if.txt", Crlf("<Mov r,0><If yes," + std::string(k.condition) + "><KW>\n[yes]<Mov r,1><KW>\n"));
+  for (const Case& k :
+       {Case{"a=3", true}, Case{"a==3", true}, Case{" a == 3 ", true}, Case{"a!=3", false}, Case{"a<4", true},
+        Case{"a<=3", true}, Case{"a>3", false}, Case{"(a>2)", true}, Case{"a>=4", false}, Case{"A==3", true},
+        Case{"a", false}, Case{"a<>3", false}, Case{"3==a", true}, Case{"unknown==0", true}}) {
+    files.Add(kScriptSlot, "if.txt",
+              Crlf("<Mov r,0><If yes," + std::string(k.condition) + "><KW>\n[yes]<Mov r,1><KW>\n"));
     interp.ResetScript();
     ASSERT_EQ(interp.LoadScript("if.txt"), 1);
     interp.StepScript();
@@ -473,11 +474,18 @@ TEST_F(Interpreter, ScriptsLeftByAJumpAreKeptForTheJumpBack) {
 
 TEST(LoadedScriptLabels, TheIndexFindsWhatTheComparisonFinds) {
   LoadedScript script;
-  std::string text = "[Start]a[\x83\x41" "b]c[start]d[" + std::string(70, 'L') + "]e";
+  std::string text =
+      "[Start]a[\x83\x41"
+      "b]c[start]d[" +
+      std::string(70, 'L') + "]e";
   script.Assign("x.txt", std::vector<char>(text.begin(), text.end()));
   EXPECT_EQ(script.FindLabel("START"), 7);  // the first of two labels equal without regard to case
-  EXPECT_EQ(script.FindLabel("\x83\x41" "b"), 13);
-  EXPECT_EQ(script.FindLabel("\x83\x61" "b"), -1);  // a trail byte is compared exactly
+  EXPECT_EQ(script.FindLabel("\x83\x41"
+                             "b"),
+            13);
+  EXPECT_EQ(script.FindLabel("\x83\x61"
+                             "b"),
+            -1);  // a trail byte is compared exactly
   EXPECT_EQ(script.FindLabel(std::string(64, 'l') + "anything after the 64th byte"), 94);
   EXPECT_EQ(script.FindLabel(std::string("start\0junk", 10)), 7);
   EXPECT_EQ(script.FindLabel("missing"), -1);

@@ -7,9 +7,9 @@
 
 #include "platform/clock.h"
 #include "platform/sjis.h"
-#include "script/interpreter.h"
 #include "script/command_reference.h"
 #include "script/command_table.h"
+#include "script/interpreter.h"
 #include "script/script_lint.h"
 #include "support/temp_dir.h"
 
@@ -42,13 +42,13 @@ TEST(Lint, ManyLabelsAreIndexedOnce) {
 TEST(Lint, BrokenTargetsWithTheirLines) {
   std::string main =
       "[top]\r\n"
-      "<Jump nowhere>\r\n"                      // 2
-      "<JumpR sub.txt,missing>\r\n"             // 3
-      "<Jump gone.txt,top>\r\n"                 // 4
-      "<If main.txt,top,a==1>\r\n"              // 5: fine
-      "<If lost,a==1>\r\n"                      // 6
-      "<SltAdd 0,sub.txt,nolabel,text>\r\n"     // 7
-      "<SltMaskAdd 0,other.txt,x,1,2,3>\r\n"    // 8
+      "<Jump nowhere>\r\n"                          // 2
+      "<JumpR sub.txt,missing>\r\n"                 // 3
+      "<Jump gone.txt,top>\r\n"                     // 4
+      "<If main.txt,top,a==1>\r\n"                  // 5: fine
+      "<If lost,a==1>\r\n"                          // 6
+      "<SltAdd 0,sub.txt,nolabel,text>\r\n"         // 7
+      "<SltMaskAdd 0,other.txt,x,1,2,3>\r\n"        // 8
       "<DemoRun sub.txt,s><TarotAdd 0,c,1,no>\r\n"  // 9
       "<KW>\r\n";
   EXPECT_EQ(Lint({{"main.txt", main}, {"sub.txt", "[s]<KW>\r\n"}}),
@@ -73,7 +73,8 @@ TEST(Lint, ArgumentCountsAndKindsFollowTheCommandReference) {
       {"<ImageLoad 0>", "error: ImageLoad: too few arguments (slot, file, [place1], [place2], [place3])"},
       {"<ImageMove 0,30,100,200,ON,+,-,extra>",
        "warning: ImageMove: too many arguments (slot, frames, x, y, [wait], [dir x], [dir y])"},
-      {"<ImageMove 0,30px,100,200>", "warning: ImageMove: argument 2 '30px' is not a number (slot, frames, x, y, [wait], [dir x], [dir y])"},
+      {"<ImageMove 0,30px,100,200>",
+       "warning: ImageMove: argument 2 '30px' is not a number (slot, frames, x, y, [wait], [dir x], [dir y])"},
       {"<ImageMove slot_var,30,-100,+5>", ""},
       {"<ImagePry 1,->", ""},
       {"<ImagePry 1,3x>", "warning: ImagePry: argument 2 '3x' is neither a number nor \"-\" (slot, priority | -)"},
@@ -95,16 +96,16 @@ TEST(Lint, ArgumentCountsAndKindsFollowTheCommandReference) {
 }
 
 TEST(Lint, CommandsLimitsAndEndings) {
-  std::string text = "<Foo 1><imageload 0,a.bmp>\r\n";             // 1: unknown command, case ignored
-  text += "<If x,a,b>\r\n";                                         // 2: conditions without comparison
-  text += "[" + std::string(70, 'L') + "]\r\n";                     // 3: label over 64 bytes
-  text += "[dup]\r\n[DUP]\r\n";                                     // 4, 5
-  text += "<Mov a," + std::string(300, 'x') + ">\r\n";              // 6: tag and argument over 259
-  text += std::string(1100, 't') + "<KW>\r\n";                      // 7: text run over 1023
+  std::string text = "<Foo 1><imageload 0,a.bmp>\r\n";  // 1: unknown command, case ignored
+  text += "<If x,a,b>\r\n";                             // 2: conditions without comparison
+  text += "[" + std::string(70, 'L') + "]\r\n";         // 3: label over 64 bytes
+  text += "[dup]\r\n[DUP]\r\n";                         // 4, 5
+  text += "<Mov a," + std::string(300, 'x') + ">\r\n";  // 6: tag and argument over 259
+  text += std::string(1100, 't') + "<KW>\r\n";          // 7: text run over 1023
   text += "<Mov";
   for (int i = 0; i < 55; ++i) text += " 1,";
-  text += "1>\r\n";                                                 // 8: more than 50 arguments
-  text += "<KW>tail text";                                          // 9: never shown
+  text += "1>\r\n";         // 8: more than 50 arguments
+  text += "<KW>tail text";  // 9: never shown
   std::vector<std::string> lines = Lint({{"a.txt", text}});
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "a.txt:1: error: unknown command 'Foo'",
@@ -160,9 +161,9 @@ TEST(SampleGame, MainScriptIsCleanAndRunsToItsEnd) {
   VariableTable variables;
   ASSERT_EQ(variables.LoadVariables(files), 1);
   // Every name the engine reads is declared.
-  for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no", "g_prologueskip", "g_zapopen",
-                           "g_endmovie1", "g_endmovie2", "g_endmovie3", "g_gameover", "g_flow_menu_5", "g_root011",
-                           "g_zap316", "g_te407", "g_bad401", "flow_page", "flow_no", "g_ts001", "g_ts100"}) {
+  for (const char* name : {"g_scene_mode", "g_scene_page", "g_scene_no", "g_prologueskip", "g_zapopen", "g_endmovie1",
+                           "g_endmovie2", "g_endmovie3", "g_gameover", "g_flow_menu_5", "g_root011", "g_zap316",
+                           "g_te407", "g_bad401", "flow_page", "flow_no", "g_ts001", "g_ts100"}) {
     EXPECT_NE(variables.FindInt(name), nullptr) << name;
   }
   EXPECT_NE(variables.FindStr("DATE"), nullptr);
@@ -192,11 +193,11 @@ TEST(SampleGame, MainScriptIsCleanAndRunsToItsEnd) {
   EXPECT_EQ(variables.GetInt("count"), 1);
   EXPECT_EQ(variables.GetInt("dice"), 6);
   EXPECT_EQ(variables.GetInt("fixed"), 5);
-  EXPECT_EQ(variables.GetInt("route"), 1);    // the detour called the subroutine once
+  EXPECT_EQ(variables.GetInt("route"), 1);  // the detour called the subroutine once
   EXPECT_EQ(variables.GetInt("G_clear"), 1);
   EXPECT_EQ(interp.PlayMode(), kPlayNormal);  // the demo section ended
   EXPECT_EQ(interp.State().call_stack.depth, 0);
-  EXPECT_TRUE(host.opened.empty());           // G_web is 0
+  EXPECT_TRUE(host.opened.empty());  // G_web is 0
   char text[kStrValueSize];
   variables.GetStr("hero_name", text, sizeof text);
   EXPECT_EQ(std::string(text), platform::Utf8ToSjis(u8"あかねちゃん"));

@@ -33,9 +33,8 @@ TEST(OpenUrl, TheOpenerGetsTheAddressAsItsOnlyArgument) {
   std::string out = dir.File("args");
   std::string marker = dir.File("injected");
   // A stand-in for xdg-open that writes its argument count and arguments.
-  testing_support::WriteFileText(dir.File("xdg-open"),
-                                 "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + out + ".tmp\"\nmv \"" + out +
-                                     ".tmp\" \"" + out + "\"\n");
+  testing_support::WriteFileText(dir.File("xdg-open"), "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + out +
+                                                           ".tmp\"\nmv \"" + out + ".tmp\" \"" + out + "\"\n");
   chmod(dir.File("xdg-open").c_str(), 0755);
   const char* old_path = std::getenv("PATH");
   std::string saved = old_path ? old_path : "";

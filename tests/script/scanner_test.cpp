@@ -142,7 +142,10 @@ TEST(Tags, NamesAndArguments) {
       {"<SoundPlay 0, a.ogg ,ON>", "SoundPlay", {"0", "a.ogg", "ON"}},
       {"<If lbl,(a>3)>", "If", {"lbl", "(a>3)"}},
       {"<If lbl,(a,b)>", "If", {"lbl", "(a", "b)"}},  // commas split inside parentheses too
-      {"<\x81\x40Mov\x81\x40" "a\x81\x40,\t1 >", "Mov", {"a", "1"}},
+      {"<\x81\x40Mov\x81\x40"
+       "a\x81\x40,\t1 >",
+       "Mov",
+       {"a", "1"}},
       {"<Mov\r\na,\r\n 1\r\n>", "Mov", {"a", "1"}},
       {"<Mov a, b /* , c */>", "Mov", {"a", "b"}},
       {"<Mov a, b // , c\r\n>", "Mov", {"a", "b"}},
@@ -205,10 +208,19 @@ TEST(Tags, TrimArgument) {
 
 TEST(ParseDecimal, SignsDigitsAndSaturation) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"12", 12},           {"12abc", 12},         {"-5", -5},          {"+7", 7},
-      {"abc", 0},           {"", 0},               {"-", 0},            {" 42", 42},
-      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"99999999999999999999", INT_MAX},
-      {"-2147483648", INT_MIN}, {"-99999999999", INT_MIN},
+      {"12", 12},
+      {"12abc", 12},
+      {"-5", -5},
+      {"+7", 7},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {" 42", 42},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"99999999999999999999", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"-99999999999", INT_MIN},
   };
   for (auto [text, value] : cases) EXPECT_EQ(ParseDecimal(text), value) << text;
 }
@@ -221,8 +233,8 @@ TEST(Conditions, OperandsAndOperators) {
     const char* right;
   };
   const Case cases[] = {
-      {"a==1", "a", "==", "1"},   {" a == 1 ", "a", "==", "1"}, {"(a>3)", "a", ">", "3"},
-      {"名前!=2", "名前", "!=", "2"}, {"a", "a", "", ""},          {"a===1", "a", "==", "=1"},
+      {"a==1", "a", "==", "1"},       {" a == 1 ", "a", "==", "1"}, {"(a>3)", "a", ">", "3"},
+      {"名前!=2", "名前", "!=", "2"}, {"a", "a", "", ""},           {"a===1", "a", "==", "=1"},
       {"x<=-4", "x", "<=", "-4"},
   };
   for (const Case& c : cases) {
@@ -241,8 +253,7 @@ TEST(Conditions, OperandsAndOperators) {
 }
 
 TEST(Labels, TableInFileOrder) {
-  std::string text =
-      "/* [hidden] */ // [hidden2]\r\n[first]a[dup]<Jump [inside]>[dup]b\r\n[at_end]";
+  std::string text = "/* [hidden] */ // [hidden2]\r\n[first]a[dup]<Jump [inside]>[dup]b\r\n[at_end]";
   std::vector<LabelEntry> labels = BuildLabelTable(text.data(), text.size());
   std::vector<std::string> names;
   for (const LabelEntry& l : labels) names.emplace_back(l.name, strnlen(l.name, kLabelSize));
@@ -250,7 +261,7 @@ TEST(Labels, TableInFileOrder) {
   LoadedScript script;
   script.Assign("a.txt", std::vector<char>(text.begin(), text.end()));
   EXPECT_EQ(script.FindLabel("DUP"), static_cast<int32_t>(text.find("[dup]") + 5));  // the first one wins
-  EXPECT_EQ(script.FindLabel("at_end"), -1);  // its "]" is the last byte
+  EXPECT_EQ(script.FindLabel("at_end"), -1);                                         // its "]" is the last byte
   EXPECT_EQ(script.FindLabel("hidden"), -1);
 }
 

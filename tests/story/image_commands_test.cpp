@@ -25,7 +25,11 @@ class ImageCommands : public scenetest::SceneFixture {
     story::RegisterImageCommands(interpreter_.Commands(), *scene_, interpreter_, [this] { return skip_; });
     Write("bg.bmp", testsupport::Bmp24(32, 24, [](int x, int) { return Rgb{static_cast<uint8_t>(x), 1, 2}; }));
     Write("pose.bmp", testsupport::Bmp24(
-                          100, 300, [](int, int) { return Rgb{9, 9, 9}; }, [](int, int) { return uint8_t{255}; }));
+                          100, 300,
+                          [](int, int) {
+                            return Rgb{9, 9, 9};
+                          },
+                          [](int, int) { return uint8_t{255}; }));
   }
   void TearDown() override { platform::SetClock(nullptr); }
   int Run(const std::string& tag) { return interpreter_.ExecuteCommand("<" + tag + ">"); }
@@ -39,11 +43,13 @@ class ImageCommands : public scenetest::SceneFixture {
 };
 
 TEST_F(ImageCommands, EveryCommandOfTheFamilyIsRegistered) {
-  for (const char* name : {"ImageCreate", "ImageInit", "BgInit", "ChrInit", "Image", "ImageLoad", "ImageLoadInit",
-                           "ImageLoadEye", "ImagePos", "ImageVisible", "ImageRGBA", "ImageReverse", "ImageNegaposi",
-                           "ImageRate", "ImageMove", "ImageFade", "ImageShake", "ImageShake2", "ImagePry",
-                           "ImageParts", "ImagePartsDel", "ImageMoveRate", "ImageMono", "ImageMoveRotate",
-                           "ZoomCreate", "ZoomInit", "ZoomVisible", "ZoomDst", "ZoomSrc", "ZoomMove", "ZoomFade"})
+  for (const char* name :
+       {"ImageCreate",   "ImageInit",    "BgInit",        "ChrInit",       "Image",      "ImageLoad",
+        "ImageLoadInit", "ImageLoadEye", "ImagePos",      "ImageVisible",  "ImageRGBA",  "ImageReverse",
+        "ImageNegaposi", "ImageRate",    "ImageMove",     "ImageFade",     "ImageShake", "ImageShake2",
+        "ImagePry",      "ImageParts",   "ImagePartsDel", "ImageMoveRate", "ImageMono",  "ImageMoveRotate",
+        "ZoomCreate",    "ZoomInit",     "ZoomVisible",   "ZoomDst",       "ZoomSrc",    "ZoomMove",
+        "ZoomFade"})
     EXPECT_TRUE(interpreter_.Commands().IsRegistered(name)) << name;
 }
 

@@ -38,7 +38,11 @@ class TransitionCommands : public scenetest::SceneFixture {
     // A mask smaller than the screen and a pattern strip of four 32x32 frames.
     Write("mask.bmp", testsupport::Bmp24(16, 8, [](int x, int) { return Rgb{0, 0, static_cast<uint8_t>(x * 16)}; }));
     Write("pat.bmp", testsupport::Bmp24(
-                         128, 32, [](int, int) { return Rgb{255, 255, 255}; }, [](int, int) { return uint8_t{128}; }));
+                         128, 32,
+                         [](int, int) {
+                           return Rgb{255, 255, 255};
+                         },
+                         [](int, int) { return uint8_t{128}; }));
   }
   void TearDown() override { platform::SetClock(nullptr); }
   int Run(const std::string& tag) { return interpreter_.ExecuteCommand("<" + tag + ">"); }

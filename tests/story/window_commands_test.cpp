@@ -63,12 +63,26 @@ TEST_F(WindowCommandsTest, StepCodes) {
     const char* tag;
     int code;
   };
-  for (Case c : {Case{"WinCurrent 0", 5}, Case{"WinMsgLength OFF", 5}, Case{"WinDefFontColor 1,2,3", 5},
-                 Case{"WinDefFontSize 24", 5}, Case{"WinFrame ON", 5}, Case{"WinPos 0,0", 5},
-                 Case{"WinMsgHome 0,0", 5}, Case{"WinFontColor 1,2,3", 5}, Case{"/WinFontColor", 5},
-                 Case{"WinFontSize 20", 5}, Case{"/WinFontSize", 5}, Case{"WinOn", 5}, Case{"WinOff", 5},
-                 Case{"WinImage none.bmp", 0}, Case{"WinClear", 0}, Case{"WinNumber gold", 0},
-                 Case{"WinString town", 0}, Case{"WinRubi 坂,さか", 0}, Case{"WinEmo 汗", 0}, Case{"WinAlign 中", 0}})
+  for (Case c : {Case{"WinCurrent 0", 5},
+                 Case{"WinMsgLength OFF", 5},
+                 Case{"WinDefFontColor 1,2,3", 5},
+                 Case{"WinDefFontSize 24", 5},
+                 Case{"WinFrame ON", 5},
+                 Case{"WinPos 0,0", 5},
+                 Case{"WinMsgHome 0,0", 5},
+                 Case{"WinFontColor 1,2,3", 5},
+                 Case{"/WinFontColor", 5},
+                 Case{"WinFontSize 20", 5},
+                 Case{"/WinFontSize", 5},
+                 Case{"WinOn", 5},
+                 Case{"WinOff", 5},
+                 Case{"WinImage none.bmp", 0},
+                 Case{"WinClear", 0},
+                 Case{"WinNumber gold", 0},
+                 Case{"WinString town", 0},
+                 Case{"WinRubi 坂,さか", 0},
+                 Case{"WinEmo 汗", 0},
+                 Case{"WinAlign 中", 0}})
     EXPECT_EQ(Run(c.tag), c.code) << c.tag;
 }
 

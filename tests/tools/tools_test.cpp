@@ -111,9 +111,10 @@ TEST(ArcTool, DamagedArchivesAndBadInputsAreErrors) {
   ASSERT_EQ(Arc({"pack", dir.File("good.arc"), dir.File("a.txt")}).status, 0);
   std::string good = ReadFileText(dir.File("good.arc"));
   WriteFileText(dir.File("cut.arc"), good.substr(0, 30));
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"list", dir.File("a.txt")}, {"list", dir.File("cut.arc")},
-        {"list", "--key", "other", dir.File("good.arc")}, {"list", dir.File("none.arc")}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"list", dir.File("a.txt")},
+                                                    {"list", dir.File("cut.arc")},
+                                                    {"list", "--key", "other", dir.File("good.arc")},
+                                                    {"list", dir.File("none.arc")}}) {
     ToolRun list = Arc(arguments);
     EXPECT_EQ(list.status, 1) << arguments.back();
     EXPECT_EQ(list.output.rfind("ferro-arc: ", 0), 0u) << list.output;
@@ -217,8 +218,10 @@ TEST(LintTool, CommandsListsEveryCommandWithWhetherThisBuildPerformsIt) {
     at = end + 1;
     if (line.find(" commands, ") != std::string::npos) break;
     ++lines;
-    if (line.find(" yes ") != std::string::npos) ++performed;
-    else EXPECT_NE(line.find(" not yet "), std::string::npos) << line;
+    if (line.find(" yes ") != std::string::npos)
+      ++performed;
+    else
+      EXPECT_NE(line.find(" not yet "), std::string::npos) << line;
   }
   EXPECT_EQ(lines, 120);
   EXPECT_NE(run.output.find("\nKW "), std::string::npos);

@@ -18,7 +18,8 @@
 
 namespace {
 
-const char kUsage[] = u8R"(usage: ferro-arc COMMAND ...
+const char kUsage[] =
+    u8R"(usage: ferro-arc COMMAND ...
 
   list [--key KEY] ARCHIVE
       One line per entry in index order: name (UTF-8), unpacked size, stored
@@ -103,7 +104,8 @@ bool CheckEntries(const CArchive& archive, const std::string& path, std::string*
   for (const CArchive::Entry& e : archive.Entries()) {
     uint32_t place = archive.SortedIndex().at(NormaliseArchiveName(e.name));
     if (place != e.position)
-      std::fprintf(stderr, "ferro-arc: %s: warning: entry %u \"%s\" has the name of entry %u, which the game reads instead\n",
+      std::fprintf(stderr,
+                   "ferro-arc: %s: warning: entry %u \"%s\" has the name of entry %u, which the game reads instead\n",
                    path.c_str(), e.position, platform::SjisToUtf8(e.name).c_str(), place);
   }
   return true;

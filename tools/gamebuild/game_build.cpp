@@ -74,8 +74,7 @@ void AddFolder(GameBuild& build, int slot, const std::string& folder, int depth)
 }  // namespace
 
 void AddSourceFolders(GameBuild& build) {
-  for (int slot = 0; slot < kArchiveSlots; ++slot)
-    AddFolder(build, slot, build.source + kSourceFolders[slot] + "/", 0);
+  for (int slot = 0; slot < kArchiveSlots; ++slot) AddFolder(build, slot, build.source + kSourceFolders[slot] + "/", 0);
 }
 
 void ApplyProfile(GameBuild& build) {

@@ -10,7 +10,8 @@
 
 namespace {
 
-const char kUsage[] = u8R"(usage: ferro-gamebuild SRC_DIR OUT_DIR
+const char kUsage[] =
+    u8R"(usage: ferro-gamebuild SRC_DIR OUT_DIR
 
 Builds the data folder OUT_DIR (the five archives msg.arc, gra.arc, snd.arc,
 dat.arc and system.arc) from the folders msg, gra, snd, dat and system of

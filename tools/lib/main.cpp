@@ -13,7 +13,8 @@
 
 namespace {
 
-const char kUsage[] = u8R"(usage: ferro-lib decode FILE.lib [--key N]
+const char kUsage[] =
+    u8R"(usage: ferro-lib decode FILE.lib [--key N]
        ferro-lib encode TEXT OUT.lib [--key N]
 
 Layout files (.lib) hold Shift-JIS text with CR LF line ends, every byte raised by the game's lib key.

@@ -20,9 +20,9 @@
 
 #include "platform/files.h"
 #include "platform/sjis.h"
-#include "resources/game_text.h"
 #include "resources/archive.h"
 #include "resources/game_profile.h"
+#include "resources/game_text.h"
 #include "script/command_reference.h"
 #include "script/script_lint.h"
 #include "story/command_list.h"

@@ -59,7 +59,8 @@ void Canvas::Paint(int x, int y, const Colour& c, float coverage) {
 
 void Canvas::Clear(int x, int y, int w, int h) {
   for (int j = std::max(0, y); j < std::min(height_, y + h); ++j)
-    for (int i = std::max(0, x); i < std::min(width_, x + w); ++i) pixels_[static_cast<size_t>(j) * width_ + i] = {0, 0, 0, 0};
+    for (int i = std::max(0, x); i < std::min(width_, x + w); ++i)
+      pixels_[static_cast<size_t>(j) * width_ + i] = {0, 0, 0, 0};
 }
 
 void Canvas::Fill(const Colour& c) { Rect(0, 0, width_, height_, c); }
@@ -100,14 +101,13 @@ void Canvas::Shape(float x0, float y0, float x1, float y1, const Colour& c, floa
 }
 
 void Canvas::RoundRect(float x, float y, float w, float h, float radius, const Colour& c, float soft) {
-  Shape(x, y, x + w, y + h, c, soft,
-        [&](float px, float py) { return RoundRectDistance(px, py, x, y, w, h, radius); });
+  Shape(x, y, x + w, y + h, c, soft, [&](float px, float py) { return RoundRectDistance(px, py, x, y, w, h, radius); });
 }
 
 void Canvas::Frame(float x, float y, float w, float h, float radius, float thickness, const Colour& c, float soft) {
   Shape(x, y, x + w, y + h, c, soft, [&](float px, float py) {
-    return std::fabs(RoundRectDistance(px, py, x + thickness / 2, y + thickness / 2, w - thickness, h - thickness,
-                                       radius)) -
+    return std::fabs(
+               RoundRectDistance(px, py, x + thickness / 2, y + thickness / 2, w - thickness, h - thickness, radius)) -
            thickness / 2;
   });
 }
@@ -142,8 +142,8 @@ void Canvas::Polygon(const std::vector<Point>& points, const Colour& c, float so
 }
 
 void Canvas::Line(Point a, Point b, float width, const Colour& c, float soft) {
-  Shape(std::min(a.x, b.x) - width, std::min(a.y, b.y) - width, std::max(a.x, b.x) + width,
-        std::max(a.y, b.y) + width, c, soft, [&](float px, float py) { return SegmentDistance(px, py, a, b) - width / 2; });
+  Shape(std::min(a.x, b.x) - width, std::min(a.y, b.y) - width, std::max(a.x, b.x) + width, std::max(a.y, b.y) + width,
+        c, soft, [&](float px, float py) { return SegmentDistance(px, py, a, b) - width / 2; });
 }
 
 void Canvas::Hills(float y, float amplitude, float wavelength, float phase, const Colour& c) {
@@ -151,7 +151,8 @@ void Canvas::Hills(float y, float amplitude, float wavelength, float phase, cons
     const float x = i + 0.5f;
     const float top = y - amplitude * (0.6f * std::sin(2 * kPi * x / wavelength + phase) +
                                        0.4f * std::sin(2 * kPi * x / (wavelength * 0.43f) + phase * 1.7f));
-    for (int j = std::max(0, static_cast<int>(top) - 1); j < height_; ++j) Paint(i, j, c, Clamp01(j + 0.5f - top + 0.5f));
+    for (int j = std::max(0, static_cast<int>(top) - 1); j < height_; ++j)
+      Paint(i, j, c, Clamp01(j + 0.5f - top + 0.5f));
   }
 }
 
@@ -234,7 +235,8 @@ void Canvas::Figure(float cx, float base, float h, const Colour& hair, const Col
   RoundRect(cx - h * 0.21f, shoulder_y, h * 0.42f, h * 0.16f, h * 0.08f, dress, soft);
   // Neck and head.
   RoundRect(cx - h * 0.035f, head_y + head_ry * 0.7f, h * 0.07f, h * 0.1f, h * 0.03f, skin, soft);
-  Polygon({{cx - h * 0.07f, shoulder_y - 1}, {cx + h * 0.07f, shoulder_y - 1}, {cx, shoulder_y + h * 0.07f}}, skin, soft);
+  Polygon({{cx - h * 0.07f, shoulder_y - 1}, {cx + h * 0.07f, shoulder_y - 1}, {cx, shoulder_y + h * 0.07f}}, skin,
+          soft);
   Ellipse(cx, head_y, head_rx, head_ry, skin, soft);
   // Side locks along the cheeks, the fringe over the forehead with a scalloped edge.
   for (float side : {-1.0f, 1.0f}) {

@@ -52,8 +52,11 @@ bool ParseFormat(std::string_view word, FileFormat* format) {
   static constexpr struct {
     const char* word;
     FileFormat format;
-  } kFormats[] = {{"bmp32", FileFormat::kBmp32}, {"bmp24a", FileFormat::kBmp24Alpha},
-                  {"bmp24key", FileFormat::kBmp24Key}, {"bmp24", FileFormat::kBmp24}, {"png", FileFormat::kPng}};
+  } kFormats[] = {{"bmp32", FileFormat::kBmp32},
+                  {"bmp24a", FileFormat::kBmp24Alpha},
+                  {"bmp24key", FileFormat::kBmp24Key},
+                  {"bmp24", FileFormat::kBmp24},
+                  {"png", FileFormat::kPng}};
   for (const auto& f : kFormats) {
     if (word == f.word) {
       *format = f.format;
@@ -99,8 +102,8 @@ bool Encode(FileFormat format, int width, int height, const std::vector<uint8_t>
       return false;
     }
     png_set_write_fn(png, file, PngWrite, PngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgba.data() + y * w * 4));
     png_write_end(png, nullptr);

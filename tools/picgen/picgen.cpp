@@ -119,7 +119,8 @@ class Expression {
     }
     const size_t start = pos_;
     if (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.') {
-      while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.')) ++pos_;
+      while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
+        ++pos_;
       try {
         *v = std::stod(std::string(text_.substr(start, pos_ - start)));
       } catch (...) {
@@ -481,7 +482,8 @@ bool DrawBlock(const std::vector<Line>& lines, size_t header, size_t end, Run* r
     return false;
   }
   for (long long v = std::llround(from); v <= std::llround(to); ++v) {
-    Canvas canvas(run->listing != nullptr ? 1 : static_cast<int>(width), run->listing != nullptr ? 1 : static_cast<int>(height));
+    Canvas canvas(run->listing != nullptr ? 1 : static_cast<int>(width),
+                  run->listing != nullptr ? 1 : static_cast<int>(height));
     Painter painter(run->palette, &canvas);
     if (loop) painter.Vars()[w[6]] = static_cast<double>(v);
     GeneratedPicture picture;

@@ -14,7 +14,7 @@
 namespace picgen {
 
 struct GeneratedPicture {
-  std::string name;           // file name as the recipe gives it (UTF-8)
+  std::string name;  // file name as the recipe gives it (UTF-8)
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // what was drawn: red, green, blue, alpha per pixel, rows top to bottom
   std::vector<uint8_t> file;  // the encoded picture file

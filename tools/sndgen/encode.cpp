@@ -109,8 +109,8 @@ bool EncodeMp3(const Pcm& pcm, int kbps, std::vector<uint8_t>* out, std::string*
     size_t n = frames - done < 8192 ? frames - done : 8192;
     int got;
     if (pcm.channels == 2) {
-      got = lame_encode_buffer_interleaved(lame, const_cast<short*>(pcm.samples.data() + 2 * done),
-                                           static_cast<int>(n), chunk.data(), static_cast<int>(chunk.size()));
+      got = lame_encode_buffer_interleaved(lame, const_cast<short*>(pcm.samples.data() + 2 * done), static_cast<int>(n),
+                                           chunk.data(), static_cast<int>(chunk.size()));
     } else {
       got = lame_encode_buffer(lame, pcm.samples.data() + done, nullptr, static_cast<int>(n), chunk.data(),
                                static_cast<int>(chunk.size()));

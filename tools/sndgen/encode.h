@@ -16,8 +16,7 @@ struct Pcm {
 };
 
 // quality -0.1 .. 1.0 (vorbisenc's VBR quality). A LOOPSTART comment is written when loop_start >= 0.
-bool EncodeOgg(const Pcm& pcm, float quality, std::vector<uint8_t>* out, std::string* error,
-               int64_t loop_start = -1);
+bool EncodeOgg(const Pcm& pcm, float quality, std::vector<uint8_t>* out, std::string* error, int64_t loop_start = -1);
 // Constant bit rate in kbit/s, no tags.
 bool EncodeMp3(const Pcm& pcm, int kbps, std::vector<uint8_t>* out, std::string* error);
 void EncodeWav(const Pcm& pcm, std::vector<uint8_t>* out);

@@ -90,8 +90,10 @@ bool ParseNoteName(const std::string& text, int* midi) {
   if (step == kSteps.end()) return false;
   size_t i = 1;
   int semitone = step->second;
-  if (i < text.size() && text[i] == '#') semitone++, i++;
-  else if (i < text.size() && text[i] == 'b') semitone--, i++;
+  if (i < text.size() && text[i] == '#')
+    semitone++, i++;
+  else if (i < text.size() && text[i] == 'b')
+    semitone--, i++;
   if (i >= text.size()) return false;
   char* end = nullptr;
   long octave = std::strtol(text.c_str() + i, &end, 10);
@@ -123,11 +125,16 @@ void RenderNote(const Track& t, const Note& n, double seconds, int rate, size_t 
       if (t.decay > 0) env *= std::exp(-time * 1000.0 / t.decay);
       if (time > seconds) env *= release > 0 ? std::max(0.0, 1.0 - (time - seconds) / release) : 0.0;
       double v;
-      if (t.wave == "sine") v = std::sin(2 * kPi * phase);
-      else if (t.wave == "triangle") v = 4 * std::fabs(phase - std::floor(phase + 0.5)) - 1;
-      else if (t.wave == "square") v = phase - std::floor(phase) < 0.5 ? 0.6 : -0.6;
-      else if (t.wave == "saw") v = 0.8 * (2 * (phase - std::floor(phase + 0.5)));
-      else if (t.wave == "noise") v = noise.Next();
+      if (t.wave == "sine")
+        v = std::sin(2 * kPi * phase);
+      else if (t.wave == "triangle")
+        v = 4 * std::fabs(phase - std::floor(phase + 0.5)) - 1;
+      else if (t.wave == "square")
+        v = phase - std::floor(phase) < 0.5 ? 0.6 : -0.6;
+      else if (t.wave == "saw")
+        v = 0.8 * (2 * (phase - std::floor(phase + 0.5)));
+      else if (t.wave == "noise")
+        v = noise.Next();
       else if (t.wave == "organ")
         v = 0.6 * std::sin(2 * kPi * phase) + 0.3 * std::sin(4 * kPi * phase) + 0.15 * std::sin(6 * kPi * phase);
       else if (t.wave == "bell") {
@@ -230,9 +237,12 @@ bool ParseRecipes(const std::string& path, std::vector<Recipe>* recipes, std::st
         for (size_t i = 2; i < w.size(); ++i) {
           size_t eq = w[i].find('=');
           std::string key = w[i].substr(0, eq), value = eq == std::string::npos ? "" : w[i].substr(eq + 1);
-          if (key == "voice") current->voice = value;
-          else if (key == "pitch" && ParseNumber(value, &number)) current->pitch = static_cast<int>(number);
-          else return fail("unknown voice setting " + w[i]);
+          if (key == "voice")
+            current->voice = value;
+          else if (key == "pitch" && ParseNumber(value, &number))
+            current->pitch = static_cast<int>(number);
+          else
+            return fail("unknown voice setting " + w[i]);
         }
         size_t start = tail.find_first_not_of(' ');
         if (start == std::string::npos) return fail("a voice needs its kana after ':'");
@@ -247,18 +257,26 @@ bool ParseRecipes(const std::string& path, std::vector<Recipe>* recipes, std::st
       if (w[1] != "ogg" && w[1] != "mp3" && w[1] != "wav" && w[1] != "ima") return fail("unknown format " + w[1]);
       if (w.size() > 2) {
         if (!ParseNumber(w[2], &number)) return fail("bad number " + w[2]);
-        if (w[1] == "ogg") current->quality = number;
-        else current->kbps = static_cast<int>(number);
+        if (w[1] == "ogg")
+          current->quality = number;
+        else
+          current->kbps = static_cast<int>(number);
       }
     } else if (verb == "rate" || verb == "channels" || verb == "tempo" || verb == "loop" || verb == "repeat" ||
                verb == "tail") {
       if (w.size() != 2 || !ParseNumber(w[1], &number)) return fail("expected: " + verb + " NUMBER");
-      if (verb == "rate") current->rate = static_cast<int>(number);
-      else if (verb == "channels") current->channels = static_cast<int>(number);
-      else if (verb == "tempo") current->tempo = number;
-      else if (verb == "loop") current->loop_beat = number;
-      else if (verb == "repeat") current->repeat = static_cast<int>(number);
-      else current->tail = number;
+      if (verb == "rate")
+        current->rate = static_cast<int>(number);
+      else if (verb == "channels")
+        current->channels = static_cast<int>(number);
+      else if (verb == "tempo")
+        current->tempo = number;
+      else if (verb == "loop")
+        current->loop_beat = number;
+      else if (verb == "repeat")
+        current->repeat = static_cast<int>(number);
+      else
+        current->tail = number;
       if (current->rate < 8000 || current->rate > 48000 || (current->channels != 1 && current->channels != 2) ||
           current->tempo <= 0 || current->repeat < 1 || current->repeat > 64 || current->tail < 0)
         return fail("value out of range");
@@ -276,19 +294,28 @@ bool ParseRecipes(const std::string& path, std::vector<Recipe>* recipes, std::st
           continue;
         }
         if (!ParseNumber(value, &number)) return fail("bad number " + w[i]);
-        if (key == "attack") t.attack = number;
-        else if (key == "decay") t.decay = number;
-        else if (key == "release") t.release = number;
-        else if (key == "volume") t.volume = number;
-        else if (key == "pan") t.pan = std::clamp(number, -1.0, 1.0);
-        else if (key == "lowpass") t.lowpass = number;
-        else if (key == "detune") t.detune = number;
-        else return fail("unknown track setting " + key);
+        if (key == "attack")
+          t.attack = number;
+        else if (key == "decay")
+          t.decay = number;
+        else if (key == "release")
+          t.release = number;
+        else if (key == "volume")
+          t.volume = number;
+        else if (key == "pan")
+          t.pan = std::clamp(number, -1.0, 1.0);
+        else if (key == "lowpass")
+          t.lowpass = number;
+        else if (key == "detune")
+          t.detune = number;
+        else
+          return fail("unknown track setting " + key);
       }
       for (const std::string& item : Words(tail)) {
         size_t slash = item.find('/');
         Note n;
-        if (slash != std::string::npos && !ParseNumber(item.substr(slash + 1), &n.beats)) return fail("bad length " + item);
+        if (slash != std::string::npos && !ParseNumber(item.substr(slash + 1), &n.beats))
+          return fail("bad length " + item);
         if (n.beats <= 0 || n.beats > 64) return fail("bad length " + item);
         std::string pitch = item.substr(0, slash);
         if (pitch != "R") {

@@ -156,9 +156,8 @@ void ImageCommands::Register(script::CommandTable& table, const std::shared_ptr<
   on_slot("ImagePry", [this](int slot, const TagArguments& a) {
     if (!a[1].empty() && a[1] != "-") scene_.SetPriority(slot, Number(a[1]));
   });
-  on_slot("ImageParts", [this](int slot, const TagArguments& a) {
-    scene_.SetParts(slot, a[1], Number(a[2]), Number(a[3]));
-  });
+  on_slot("ImageParts",
+          [this](int slot, const TagArguments& a) { scene_.SetParts(slot, a[1], Number(a[2]), Number(a[3])); });
   on_slot("ImagePartsDel", [this](int slot, const TagArguments&) { scene_.ClearParts(slot); });
 
   // ---- Timed changes ----
@@ -214,8 +213,7 @@ void ImageCommands::Register(script::CommandTable& table, const std::shared_ptr<
     if (a[1] == "左") mode = presentation::kRotateLeft;
     if (a[1] == "右") mode = presentation::kRotateRight;
     if (a[1] == "振り子") mode = presentation::kRotatePendulum;
-    scene_.SetRotation(slot, mode, Number(a[2]) * 0.01, Number(a[3]), Number(a[4]), Number(a[5]),
-                       a[6] == "角度維持");
+    scene_.SetRotation(slot, mode, Number(a[2]) * 0.01, Number(a[3]), Number(a[4]), Number(a[5]), a[6] == "角度維持");
   });
 
   // ---- Zoom views ----
@@ -279,8 +277,8 @@ void ImageCommands::Register(script::CommandTable& table, const std::shared_ptr<
 
 }  // namespace
 
-void RegisterImageCommands(script::CommandTable& table, presentation::CScene& scene,
-                           script::CInterpreter& interpreter, std::function<bool()> instant) {
+void RegisterImageCommands(script::CommandTable& table, presentation::CScene& scene, script::CInterpreter& interpreter,
+                           std::function<bool()> instant) {
   // The bindings live as long as the table's handlers do.
   auto commands = std::make_shared<ImageCommands>(scene, interpreter, std::move(instant));
   commands->Register(table, commands);

@@ -20,7 +20,7 @@ namespace story {
 
 // Registers ImageCreate … ImageMoveRotate and ZoomCreate … ZoomFade into `table`. `instant` tells whether
 // timed changes are to be finished at once (skip mode, effect skip, effects off); none: never.
-void RegisterImageCommands(script::CommandTable& table, presentation::CScene& scene,
-                           script::CInterpreter& interpreter, std::function<bool()> instant = {});
+void RegisterImageCommands(script::CommandTable& table, presentation::CScene& scene, script::CInterpreter& interpreter,
+                           std::function<bool()> instant = {});
 
 }  // namespace story

@@ -100,8 +100,10 @@ class SoundCommands {
     channel.Reset();
     channel.LoadStream(a[0]);
     channels_.ApplySoundSettings();
-    if (Is(a[1], "ON")) channel.FadeIn(static_cast<uint32_t>(Value(a[2])), true);
-    else channel.SetFadeLevel(0);
+    if (Is(a[1], "ON"))
+      channel.FadeIn(static_cast<uint32_t>(Value(a[2])), true);
+    else
+      channel.SetFadeLevel(0);
     channel.PlayAgain();
   }
 
@@ -121,8 +123,10 @@ class SoundCommands {
       if (fade) {
         channel.FadeIn(ms, true);
         r.fading_out = 0;
-        if (channel.IsPaused()) channel.TogglePause();
-        else channel.Play(r.loop);
+        if (channel.IsPaused())
+          channel.TogglePause();
+        else
+          channel.Play(r.loop);
       } else if (channel.IsPaused()) {
         channel.TogglePause();
       } else {
@@ -181,8 +185,10 @@ class SoundCommands {
     int c = Channel(a);
     if (c < 0) return;
     int32_t volume = Value(a[1]);
-    if (a[2].empty()) channels_.Script(c).SetScriptVolume(volume);
-    else channels_.Script(c).ChangeVolume(volume, static_cast<uint32_t>(Value(a[2])));
+    if (a[2].empty())
+      channels_.Script(c).SetScriptVolume(volume);
+    else
+      channels_.Script(c).ChangeVolume(volume, static_cast<uint32_t>(Value(a[2])));
     channels_.Record(c).volume = volume;
   }
 

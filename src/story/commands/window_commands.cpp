@@ -190,9 +190,12 @@ class WindowCommands {
   }
   int Align(const TagArguments& a) {
     if (WindowSettings* s = Settings()) {
-      if (a[0] == "左") s->align = 0;
-      else if (a[0] == "中") s->align = 1;
-      else if (a[0] == "右") s->align = 2;
+      if (a[0] == "左")
+        s->align = 0;
+      else if (a[0] == "中")
+        s->align = 1;
+      else if (a[0] == "右")
+        s->align = 2;
       display_.RecomputeArea(display_.Current());
     }
     return kStepContinue;
