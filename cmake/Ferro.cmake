@@ -12,6 +12,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(FERRO_CHARSET_FLAGS -finput-charset=UTF-8 -fno-char8_t)
 endif()
 set(FERRO_WARNING_FLAGS -Wall -Wextra)
+# Warnings are errors in CI (CI=true in the environment at the first configure) or when asked for.
+set(_ferro_werror_default OFF)
+if("$ENV{CI}" STREQUAL "true")
+  set(_ferro_werror_default ON)
+endif()
+option(FERRO_WERROR "Treat compiler warnings as errors" ${_ferro_werror_default})
+if(FERRO_WERROR)
+  list(APPEND FERRO_WARNING_FLAGS -Werror)
+endif()
 # g++ 12 reports -Wrestrict for std::string concatenations that cannot overlap (GCC bug 105329) when it
 # inlines them at -O2/-O3; the warning carries no information there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

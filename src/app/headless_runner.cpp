@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/game_app.h"
@@ -36,6 +38,32 @@ bool ParseButton(const std::string& s, int* button) {
 }
 
 }  // namespace
+
+bool LoadHeadlessOptions(int64_t frames, const std::string& input_file, const std::string& capture_dir,
+                         HeadlessOptions* options, int* exit_code) {
+  options->frames = frames;
+  if (!input_file.empty()) {
+    std::ifstream in(input_file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "ferrowind: cannot read %s\n", input_file.c_str());
+      *exit_code = 1;
+      return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseInputScript(text.str(), &options->steps, &error)) {
+      std::fprintf(stderr, "ferrowind: %s: %s\n", input_file.c_str(), error.c_str());
+      *exit_code = 2;
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::string capture = capture_dir.empty() ? "." : capture_dir;
+  std::filesystem::create_directories(capture, ec);
+  options->capture_dir = std::filesystem::absolute(capture, ec).string();
+  return true;
+}
 
 bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, std::string* error) {
   steps->clear();

@@ -41,6 +41,12 @@ struct HeadlessOptions {
   std::string capture_dir;  // UTF-8, absolute; empty: the current folder at start
 };
 
+// The options of a headless run from the command line: the frame limit, the input script read from
+// `input_file` (none if empty) and the capture folder (made if missing; the current folder if empty).
+// False with *exit_code (1 unreadable script, 2 bad script, explained on standard error).
+bool LoadHeadlessOptions(int64_t frames, const std::string& input_file, const std::string& capture_dir,
+                         HeadlessOptions* options, int* exit_code);
+
 class HeadlessRunner {
  public:
   HeadlessRunner(CGameApp* app, HeadlessOptions options);

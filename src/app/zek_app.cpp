@@ -1,11 +1,10 @@
 #include "app/zek_app.h"
 
-#include <unistd.h>
-
 #include "core/log.h"
 #include "core/mouse.h"
 #include "graphics/blend_tables.h"
 #include "graphics/effect_tables.h"
+#include "platform/directory.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
 
@@ -66,8 +65,8 @@ int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int
     logical_height_ = height;
   }
 
-  char cwd[4096];
-  g_startup.working_folder = getcwd(cwd, sizeof cwd) ? platform::Utf8ToSjis(cwd) : std::string(".");
+  std::string cwd = platform::WorkingFolder();
+  g_startup.working_folder = cwd.empty() ? std::string(".") : platform::Utf8ToSjis(cwd);
   if (g_startup.working_folder.empty() || g_startup.working_folder.back() != '/') g_startup.working_folder += '/';
 
   EffectTables().Build(logical_width_, logical_height_);

@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/sjis.h"
@@ -76,6 +79,21 @@ bool MakeDirectory(std::string_view sjis_path) {
   if (::mkdir(disk.c_str(), 0755) == 0) return true;
   struct stat st;
   return errno == EEXIST && ::stat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WorkingFolder() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() >= (1u << 20)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+bool EnterFolder(const std::string& utf8_path, std::string* error) {
+  if (::chdir(utf8_path.c_str()) == 0) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
 }
 
 }  // namespace platform

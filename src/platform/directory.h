@@ -41,4 +41,10 @@ bool IsSameFile(std::string_view sjis_a, std::string_view sjis_b);
 // Creates a folder (not its parents); true if it exists afterwards.
 bool MakeDirectory(std::string_view sjis_path);
 
+// The process's working folder, UTF-8 as the operating system names it, without a trailing "/"; empty if
+// it cannot be read (removed, or a path too long).
+std::string WorkingFolder();
+// Enters a folder (UTF-8 path) as the working folder; false with the reason in *error.
+bool EnterFolder(const std::string& utf8_path, std::string* error);
+
 }  // namespace platform

@@ -1,24 +1,20 @@
 #include "platform/presenter.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl_window.h"
-#include "platform/window.h"
+#include "platform/backend.h"
+#include "platform/presenter_backend.h"
 
 namespace platform {
 
 struct Presenter::Impl {
-  WindowHandle window = nullptr;
+  std::unique_ptr<PresenterBackend> backend;
   int width = 0, height = 0;
   int visible_width = 0;
   bool fullscreen = false;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   std::vector<uint32_t> frame;
-  Rect pending;  // frame area not yet uploaded to the texture
+  Rect pending;  // frame area not yet uploaded to the backend
   bool lost = false;
   uint64_t presents = 0;
   bool open = false;
@@ -37,16 +33,7 @@ struct Presenter::Impl {
     return {std::max(0, r.left), std::max(0, r.top), std::min(width, r.right), std::min(height, r.bottom)};
   }
 
-  bool MakeTexture() {
-    if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    pending = {0, 0, width, height};
-    return texture != nullptr;
-  }
-
-  void ApplyLogicalSize() {
-    if (renderer) SDL_RenderSetLogicalSize(renderer, visible_width, height);
-  }
+  void InvalidateAll() { pending = {0, 0, width, height}; }
 };
 
 Presenter::Presenter() : impl_(std::make_unique<Impl>()) {}
@@ -56,35 +43,27 @@ bool Presenter::Open(WindowHandle window, int width, int height) {
   Close();
   Impl& p = *impl_;
   if (width <= 0 || height <= 0) return false;
-  p.window = window;
   p.width = width;
   p.height = height;
   p.visible_width = width;
   p.frame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
-  if (SDL_Window* w = SdlWindowOf(window)) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    p.renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
-    if (!p.renderer) p.renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    if (!p.renderer) return false;
-    if (!p.MakeTexture()) {
-      SDL_DestroyRenderer(p.renderer);
-      p.renderer = nullptr;
-      return false;
-    }
-    p.ApplyLogicalSize();
-    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+  p.backend = CurrentBackend().new_presenter();
+  if (!p.backend->Open(window, width, height)) {
+    p.backend.reset();
+    return false;
   }
+  p.InvalidateAll();
   p.open = true;
   return true;
 }
 
 void Presenter::Close() {
   Impl& p = *impl_;
-  if (p.fullscreen) SetFullscreen(false);
-  if (p.texture) SDL_DestroyTexture(p.texture);
-  if (p.renderer) SDL_DestroyRenderer(p.renderer);
-  p.texture = nullptr;
-  p.renderer = nullptr;
+  if (p.backend) {
+    p.backend->Close();
+    p.backend.reset();
+  }
+  p.fullscreen = false;
   p.open = false;
 }
 
@@ -119,19 +98,12 @@ void Presenter::FillBlack(const Rect& area) {
 void Presenter::Show() {
   Impl& p = *impl_;
   if (!p.open) return;
-  if (p.renderer) {
-    if (!p.pending.Empty() && p.texture) {
-      SDL_Rect r{p.pending.left, p.pending.top, p.pending.Width(), p.pending.Height()};
-      SDL_UpdateTexture(p.texture, &r,
-                        &p.frame[static_cast<size_t>(p.pending.top) * static_cast<size_t>(p.width) +
-                                 static_cast<size_t>(p.pending.left)],
-                        p.width * 4);
-    }
-    SDL_Rect visible{0, 0, p.visible_width, p.height};
-    SDL_RenderClear(p.renderer);
-    SDL_RenderCopy(p.renderer, p.texture, &visible, nullptr);
-    SDL_RenderPresent(p.renderer);
-  }
+  if (!p.pending.Empty())
+    p.backend->Upload(p.pending,
+                      &p.frame[static_cast<size_t>(p.pending.top) * static_cast<size_t>(p.width) +
+                               static_cast<size_t>(p.pending.left)],
+                      p.width * 4);
+  p.backend->Present(p.visible_width, p.height);
   p.pending = {};
   ++p.presents;
 }
@@ -139,18 +111,14 @@ void Presenter::Show() {
 void Presenter::SetVisibleWidth(int width) {
   Impl& p = *impl_;
   p.visible_width = std::clamp(width, 1, std::max(1, p.width));
-  p.ApplyLogicalSize();
 }
 
 int Presenter::VisibleWidth() const { return impl_->visible_width; }
 
 bool Presenter::SetFullscreen(bool on) {
   Impl& p = *impl_;
+  if (p.backend && !p.backend->SetFullscreen(on)) return false;
   p.fullscreen = on;
-  if (SDL_Window* w = SdlWindowOf(p.window)) {
-    if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
-    p.ApplyLogicalSize();
-  }
   return true;
 }
 
@@ -158,19 +126,14 @@ bool Presenter::IsFullscreen() const { return impl_->fullscreen; }
 
 bool Presenter::ConsumeLost() {
   Impl& p = *impl_;
-  if (p.renderer) {
-    // The window module notes SDL's reset events as it takes events in.
-    int reset = TakeRenderReset();
-    if (reset) p.lost = true;
-    if (reset == 2) p.MakeTexture();
-  }
+  if (p.backend && p.backend->TakeLost() != 0) p.lost = true;
   if (!p.lost) return false;
   p.lost = false;
-  p.pending = {0, 0, p.width, p.height};
+  p.InvalidateAll();
   return true;
 }
 
-void Presenter::Invalidate() { impl_->pending = {0, 0, impl_->width, impl_->height}; }
+void Presenter::Invalidate() { impl_->InvalidateAll(); }
 
 int Presenter::Width() const { return impl_->width; }
 int Presenter::Height() const { return impl_->height; }

@@ -1,9 +1,9 @@
 #pragma once
 // Message boxes (and, later, the clipboard and opening an address).
 //
-// On the SDL backend a box is a real modal window. On the headless backend nothing is shown: the box is
-// printed to standard error as "[messagebox] CAPTION: TEXT" (UTF-8), recorded, and answered with the next
-// answer the test queued, or else with its default button.
+// On the desktop a box is a real modal window. On the headless backend nothing is shown: the box is
+// printed to standard error as "[messagebox] CAPTION: TEXT" (UTF-8) and answered with the next answer the
+// test queued, or else with its default button. Every box is recorded with its answer.
 
 #include <cstdint>
 #include <string>
@@ -43,8 +43,10 @@ struct MessageBoxRecord {
   int answer;
 };
 
-// Headless backend: queue the answer of a coming box; read and clear what was shown.
+// Headless backend: queue the answer of a coming box (ClearMessageBoxAnswers drops what is queued); read
+// and clear what was shown (clearing the history drops the queued answers too).
 void QueueMessageBoxAnswer(int answer);
+void ClearMessageBoxAnswers();
 const std::vector<MessageBoxRecord>& MessageBoxHistory();
 void ClearMessageBoxHistory();
 

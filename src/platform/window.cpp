@@ -1,8 +1,7 @@
 #include "platform/window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 #include <memory>
@@ -10,8 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/sdl_window.h"
-#include "platform/sjis.h"
+#include "platform/window_backend.h"
 
 namespace platform {
 
@@ -22,25 +20,16 @@ struct NativeWindow {
   uint32_t style = 0;
   int x = 0, y = 0, width = 0, height = 0;
   bool visible = false;
+  bool attached = false;  // the backend gave it a desktop side
   WindowProc proc = nullptr;
   std::map<std::string, void*, std::less<>> props;
-  SDL_Window* sdl = nullptr;
-  uint32_t sdl_id = 0;
 };
 
 namespace {
 
-// Screen size the headless backend reports.
-constexpr int kHeadlessScreenWidth = 1920;
-constexpr int kHeadlessScreenHeight = 1080;
-
 struct State {
-  Backend backend = Backend::Headless;
-  bool sdl_started = false;
-  std::string last_error;
   std::vector<std::unique_ptr<NativeWindow>> windows;
   WindowHandle capture = nullptr;
-  int render_reset = 0;
 
   std::mutex queue_lock;
   std::deque<Msg> queue;
@@ -53,59 +42,10 @@ State& S() {
   return state;
 }
 
+WindowBackend& Desktop() { return *CurrentBackend().windows; }
+
 bool InRange(uint32_t message, uint32_t first, uint32_t last) {
   return (first == 0 && last == 0) || (message >= first && message <= last);
-}
-
-WindowHandle FindBySdlId(uint32_t id) {
-  for (auto& w : S().windows)
-    if (w->sdl_id == id) return w.get();
-  return nullptr;
-}
-
-// Virtual key of an SDL key, 0 for keys the game has no name for.
-uint32_t VirtualKey(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint32_t>('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<uint32_t>('0' + (key - SDLK_0));
-  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + static_cast<uint32_t>(key - SDLK_F1);
-  switch (key) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    default: return 0;
-  }
-}
-
-WPARAM MouseKeyState() {
-  WPARAM flags = 0;
-  uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
-  if (buttons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
-  if (buttons & SDL_BUTTON_RMASK) flags |= MK_RBUTTON;
-  if (buttons & SDL_BUTTON_MMASK) flags |= MK_MBUTTON;
-  SDL_Keymod mods = SDL_GetModState();
-  if (mods & KMOD_SHIFT) flags |= MK_SHIFT;
-  if (mods & KMOD_CTRL) flags |= MK_CONTROL;
-  return flags;
 }
 
 void PostUnlocked(const Msg& msg) {
@@ -119,141 +59,17 @@ void PostUnlocked(const Msg& msg) {
   s.queue.push_back(msg);
 }
 
-void TranslateSdlEvent(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_QUIT: {
-      // The last window was closed from outside (window manager, session end): the close box.
-      for (auto& w : S().windows) PostMessage(w.get(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      break;
-    }
-    case SDL_WINDOWEVENT: {
-      WindowHandle w = FindBySdlId(e.window.windowID);
-      if (!w) break;
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(w, WM_ACTIVATEAPP, 1, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(w, WM_ACTIVATEAPP, 0, 0); break;
-        case SDL_WINDOWEVENT_EXPOSED: PostMessage(w, WM_PAINT, 0, 0); break;
-        case SDL_WINDOWEVENT_MOVED:
-          w->x = e.window.data1;
-          w->y = e.window.data2;
-          break;
-        default: break;
-      }
-      break;
-    }
-    case SDL_DISPLAYEVENT:
-      // A monitor came, went or turned: the desktop changed under the game.
-      if (e.display.event == SDL_DISPLAYEVENT_CONNECTED || e.display.event == SDL_DISPLAYEVENT_DISCONNECTED ||
-          e.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
-        int w = 0, h = 0;
-        GetScreenSize(&w, &h);
-        for (auto& window : S().windows) PostMessage(window.get(), WM_DISPLAYCHANGE, 32, MakeLParam(w, h));
-      }
-      break;
-    case SDL_RENDER_TARGETS_RESET: S().render_reset = std::max(S().render_reset, 1); break;
-    case SDL_RENDER_DEVICE_RESET: S().render_reset = 2; break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      WindowHandle w = FindBySdlId(e.key.windowID);
-      uint32_t vk = VirtualKey(e.key.keysym.sym);
-      if (!w || vk == 0) break;
-      bool down = e.type == SDL_KEYDOWN;
-      // With Alt held (or for Alt itself) keys arrive as system keys, as the game's window expects.
-      bool sys = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
-      uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-      uint32_t lp = 1u | (static_cast<uint32_t>(e.key.keysym.scancode & 0xFF) << 16);
-      if (!down)
-        lp |= 0xC0000000u;
-      else if (e.key.repeat)
-        lp |= 0x40000000u;
-      PostMessage(w, message, vk, static_cast<LPARAM>(static_cast<int32_t>(lp)));
-      break;
-    }
-    case SDL_MOUSEMOTION: {
-      WindowHandle w = FindBySdlId(e.motion.windowID);
-      if (w) PostMessage(w, WM_MOUSEMOVE, MouseKeyState(), MakeLParam(e.motion.x, e.motion.y));
-      break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      WindowHandle w = FindBySdlId(e.button.windowID);
-      if (!w) break;
-      bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      bool dbl = down && e.button.clicks >= 2 && (e.button.clicks % 2) == 0 && (w->class_style & CS_DBLCLKS);
-      uint32_t base;
-      switch (e.button.button) {
-        case SDL_BUTTON_LEFT: base = WM_LBUTTONDOWN; break;
-        case SDL_BUTTON_RIGHT: base = WM_RBUTTONDOWN; break;
-        case SDL_BUTTON_MIDDLE: base = WM_MBUTTONDOWN; break;
-        default: return;
-      }
-      uint32_t message = base + (down ? (dbl ? 2u : 0u) : 1u);
-      PostMessage(w, message, MouseKeyState(), MakeLParam(e.button.x, e.button.y));
-      break;
-    }
-    case SDL_MOUSEWHEEL: {
-      WindowHandle w = FindBySdlId(e.wheel.windowID);
-      if (!w || e.wheel.y == 0) break;
-      int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-      // The wheel message carries screen coordinates.
-      int mx = 0, my = 0;
-      SDL_GetMouseState(&mx, &my);
-      PostMessage(w, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(MouseKeyState()), y * WHEEL_DELTA),
-                  MakeLParam(w->x + mx, w->y + my));
-      break;
-    }
-    default: break;
-  }
-}
-
-void PumpEvents() {
-  if (S().backend != Backend::Sdl || !S().sdl_started) return;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
-}
-
 }  // namespace
 
-SDL_Window* SdlWindowOf(WindowHandle window) { return window ? window->sdl : nullptr; }
+uint32_t ClassStyleOf(WindowHandle window) { return IsWindow(window) ? window->class_style : 0; }
 
-int TakeRenderReset() {
-  int reset = S().render_reset;
-  S().render_reset = 0;
-  return reset;
-}
-
-bool InitBackend(Backend backend) {
-  State& s = S();
-  s.backend = backend;
-  if (backend == Backend::Headless) return true;
-  if (s.sdl_started) return true;
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    s.last_error = SDL_GetError();
-    return false;
-  }
-  s.sdl_started = true;
-  return true;
-}
-
-void ShutdownBackend() {
+void DestroyAllWindows() {
   State& s = S();
   while (!s.windows.empty()) DestroyWindow(s.windows.back().get());
-  {
-    std::lock_guard<std::mutex> lock(s.queue_lock);
-    s.queue.clear();
-    s.quit_pending = false;
-  }
-  if (s.sdl_started) {
-    SDL_Quit();
-    s.sdl_started = false;
-  }
+  std::lock_guard<std::mutex> lock(s.queue_lock);
+  s.queue.clear();
+  s.quit_pending = false;
 }
-
-Backend CurrentBackend() { return S().backend; }
-const std::string& LastError() { return S().last_error; }
 
 WindowHandle CreateWindow(const WindowCreateParams& params) {
   State& s = S();
@@ -268,26 +84,19 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
   w->width = params.width;
   w->height = params.height;
   w->proc = params.proc;
-  if (s.backend == Backend::Sdl) {
-    if (!s.sdl_started) {
-      s.last_error = "the SDL backend was not started";
-      return nullptr;
-    }
-    std::string title = SjisToUtf8(w->title);
-    w->sdl = SDL_CreateWindow(title.c_str(), params.x, params.y, params.width, params.height, SDL_WINDOW_HIDDEN);
-    if (!w->sdl) {
-      s.last_error = SDL_GetError();
-      return nullptr;
-    }
-    w->sdl_id = SDL_GetWindowID(w->sdl);
+  std::string error;
+  if (!Desktop().Attach(w, w->title, params.x, params.y, params.width, params.height, &error)) {
+    SetLastError(error);
+    return nullptr;
   }
+  w->attached = true;
   s.windows.push_back(std::move(owned));
 
   CreateStruct cs{params.create_params, params.x, params.y, params.width, params.height, params.style};
   LPARAM lp = reinterpret_cast<LPARAM>(&cs);
   if (SendMessage(w, WM_NCCREATE, 0, lp) == 0 || SendMessage(w, WM_CREATE, 0, lp) == -1) {
     DestroyWindow(w);
-    s.last_error = "the window procedure refused the creation";
+    SetLastError("the window procedure refused the creation");
     return nullptr;
   }
   return w;
@@ -303,7 +112,7 @@ void DestroyWindow(WindowHandle window) {
     std::lock_guard<std::mutex> lock(s.queue_lock);
     std::erase_if(s.queue, [window](const Msg& m) { return m.window == window; });
   }
-  if (window->sdl) SDL_DestroyWindow(window->sdl);
+  if (window->attached) Desktop().Detach(window);
   std::erase_if(s.windows, [window](const std::unique_ptr<NativeWindow>& w) { return w.get() == window; });
 }
 
@@ -317,7 +126,7 @@ bool IsWindow(WindowHandle window) {
 bool SetWindowText(WindowHandle window, std::string_view title_sjis) {
   if (!IsWindow(window)) return false;
   window->title = std::string(title_sjis);
-  if (window->sdl) SDL_SetWindowTitle(window->sdl, SjisToUtf8(window->title).c_str());
+  Desktop().SetTitle(window, window->title);
   return true;
 }
 
@@ -337,13 +146,17 @@ void SetClientSize(WindowHandle window, int width, int height) {
   if (!IsWindow(window)) return;
   window->width = width;
   window->height = height;
-  if (window->sdl) SDL_SetWindowSize(window->sdl, width, height);
+  Desktop().SetClientSize(window, width, height);
 }
 
 void GetWindowPosition(WindowHandle window, int* x, int* y) {
   int px = 0, py = 0;
   if (IsWindow(window)) {
-    if (window->sdl) SDL_GetWindowPosition(window->sdl, &window->x, &window->y);
+    int dx = 0, dy = 0;
+    if (Desktop().GetPosition(window, &dx, &dy)) {
+      window->x = dx;
+      window->y = dy;
+    }
     px = window->x;
     py = window->y;
   }
@@ -355,16 +168,12 @@ void SetWindowPosition(WindowHandle window, int x, int y) {
   if (!IsWindow(window)) return;
   window->x = x;
   window->y = y;
-  if (window->sdl) SDL_SetWindowPosition(window->sdl, x, y);
+  Desktop().SetPosition(window, x, y);
 }
 
 void GetScreenSize(int* width, int* height) {
-  int w = kHeadlessScreenWidth, h = kHeadlessScreenHeight;
-  SDL_DisplayMode mode;
-  if (S().backend == Backend::Sdl && S().sdl_started && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-    w = mode.w;
-    h = mode.h;
-  }
+  int w = 0, h = 0;
+  Desktop().GetScreenSize(&w, &h);
   if (width) *width = w;
   if (height) *height = h;
 }
@@ -372,16 +181,7 @@ void GetScreenSize(int* width, int* height) {
 void ShowWindow(WindowHandle window, int command) {
   if (!IsWindow(window)) return;
   window->visible = command != SW_HIDE && command != SW_MINIMIZE;
-  if (!window->sdl) return;
-  switch (command) {
-    case SW_HIDE: SDL_HideWindow(window->sdl); break;
-    case SW_MINIMIZE: SDL_MinimizeWindow(window->sdl); break;
-    case SW_RESTORE: SDL_RestoreWindow(window->sdl); break;
-    default:
-      SDL_ShowWindow(window->sdl);
-      SDL_RaiseWindow(window->sdl);
-      break;
-  }
+  Desktop().Show(window, command);
 }
 
 bool IsWindowVisible(WindowHandle window) { return IsWindow(window) && window->visible; }
@@ -404,13 +204,13 @@ void RemoveProp(WindowHandle window, std::string_view name) {
 
 void SetCapture(WindowHandle window) {
   S().capture = window;
-  if (window && window->sdl) SDL_CaptureMouse(SDL_TRUE);
+  if (IsWindow(window)) Desktop().CaptureMouse(true);
 }
 
 void ReleaseCapture() {
   WindowHandle previous = S().capture;
   S().capture = nullptr;
-  if (previous && previous->sdl) SDL_CaptureMouse(SDL_FALSE);
+  if (previous) Desktop().CaptureMouse(false);
 }
 
 WindowHandle GetCapture() { return S().capture; }
@@ -435,7 +235,7 @@ void PostQuitMessage(int exit_code) {
 }
 
 bool PeekMessage(Msg* msg, WindowHandle window, uint32_t first, uint32_t last, bool remove) {
-  PumpEvents();
+  Desktop().PumpEvents();
   State& s = S();
   std::lock_guard<std::mutex> lock(s.queue_lock);
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
@@ -455,12 +255,7 @@ bool PeekMessage(Msg* msg, WindowHandle window, uint32_t first, uint32_t last, b
 bool GetMessage(Msg* msg) {
   Msg local;
   Msg* out = msg ? msg : &local;
-  while (!PeekMessage(out, nullptr, 0, 0, true)) {
-    if (S().backend == Backend::Sdl && S().sdl_started)
-      SDL_WaitEventTimeout(nullptr, 10);
-    else
-      Sleep(1);
-  }
+  while (!PeekMessage(out, nullptr, 0, 0, true)) Desktop().WaitForEvents(10);
   return out->message != WM_QUIT;
 }
 
@@ -485,16 +280,53 @@ LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wparam, LPAR
   }
 }
 
-void SetArrowCursor() {
-  if (S().backend != Backend::Sdl || !S().sdl_started) return;
-  static SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  if (arrow) SDL_SetCursor(arrow);
-}
+void SetArrowCursor() { Desktop().SetArrowCursor(); }
 
 uint32_t VirtualKeyFromName(std::string_view name) {
-  std::string n(name);
-  SDL_Keycode key = SDL_GetKeyFromName(n.c_str());
-  return key == SDLK_UNKNOWN ? 0 : VirtualKey(key);
+  std::string n;
+  for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return static_cast<uint32_t>('A' + (n[0] - 'a'));
+  if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return static_cast<uint32_t>(n[0]);
+  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
+    int number = 0;
+    for (size_t i = 1; i < n.size(); ++i) {
+      if (n[i] < '0' || n[i] > '9') return 0;
+      number = number * 10 + (n[i] - '0');
+    }
+    return number >= 1 && number <= 12 ? VK_F1 + static_cast<uint32_t>(number - 1) : 0;
+  }
+  // The names the desktop's key events use for the other keys the game knows.
+  static const std::map<std::string, uint32_t, std::less<>> kNames = {
+      {"backspace", VK_BACK},
+      {"tab", VK_TAB},
+      {"return", VK_RETURN},
+      {"enter", VK_RETURN},
+      {"keypad enter", VK_RETURN},
+      {"left shift", VK_SHIFT},
+      {"right shift", VK_SHIFT},
+      {"shift", VK_SHIFT},
+      {"left ctrl", VK_CONTROL},
+      {"right ctrl", VK_CONTROL},
+      {"ctrl", VK_CONTROL},
+      {"left alt", VK_MENU},
+      {"right alt", VK_MENU},
+      {"alt", VK_MENU},
+      {"pause", VK_PAUSE},
+      {"escape", VK_ESCAPE},
+      {"space", VK_SPACE},
+      {"pageup", VK_PRIOR},
+      {"pagedown", VK_NEXT},
+      {"end", VK_END},
+      {"home", VK_HOME},
+      {"left", VK_LEFT},
+      {"up", VK_UP},
+      {"right", VK_RIGHT},
+      {"down", VK_DOWN},
+      {"insert", VK_INSERT},
+      {"delete", VK_DELETE},
+  };
+  auto it = kNames.find(n);
+  return it == kNames.end() ? 0 : it->second;
 }
 
 size_t PendingMessageCount() {

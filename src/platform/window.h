@@ -1,10 +1,11 @@
 #pragma once
 // Windows and their message queue.
 //
-// The game's window procedure sees the same messages it would get from a desktop window system: the SDL
-// backend turns SDL events into WM_* records (keys as virtual keys, mouse positions in client pixels, the
-// close box as WM_SYSCOMMAND/SC_CLOSE, focus loss as WM_ACTIVATEAPP with wparam 0). The headless backend
-// has windows without anything on screen; tests and the headless runner post the input messages themselves.
+// The game's window procedure sees the same messages it would get from a desktop window system: the real
+// backend (platform/sdl/) turns desktop events into WM_* records (keys as virtual keys, mouse positions in
+// client pixels, the close box as WM_SYSCOMMAND/SC_CLOSE, focus loss as WM_ACTIVATEAPP with wparam 0). The
+// headless backend has windows without anything on screen; tests and the headless runner post the input
+// messages themselves. The backend is chosen once at start (platform/backend.h).
 //
 // Queue rules the game relies on: messages are fetched one at a time and can be peeked without removing;
 // consecutive WM_MOUSEMOVE messages to one window collapse into the latest; WM_QUIT is delivered once no
@@ -14,18 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend.h"
 #include "platform/messages.h"
 
 namespace platform {
-
-enum class Backend { Sdl, Headless };
-
-// Selects and starts the backend; false (with the reason in LastError()) when SDL cannot start.
-bool InitBackend(Backend backend);
-void ShutdownBackend();
-Backend CurrentBackend();
-inline bool IsHeadless() { return CurrentBackend() == Backend::Headless; }
-const std::string& LastError();
 
 // Window styles that matter to the game (the decorations themselves belong to the window manager).
 inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
@@ -98,7 +91,8 @@ LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wparam, LPAR
 // The system arrow cursor over the client area.
 void SetArrowCursor();
 
-// The virtual key of a key name as SDL names keys ("Return", "space", "Escape", "F1", "A"); 0 if unknown.
+// The virtual key of a key name ("Return", "space", "Escape", "F1", "A", "Left", "PageUp"; any case);
+// 0 if unknown.
 uint32_t VirtualKeyFromName(std::string_view name);
 
 // Number of messages waiting (for tests and the headless runner).

@@ -1,7 +1,5 @@
 #include "resources/game_files.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
@@ -46,10 +45,9 @@ CFileBuffer::~CFileBuffer() { CGameFiles::FreeFile(&data); }
 bool CGameFiles::SetDataFolder(std::string_view folder) {
   std::string path(folder);
   if (path.empty() || !IsSeparator(path.front())) {
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) return false;
+    std::string cwd = platform::WorkingFolder();
     std::string working;
-    if (!platform::TryUtf8ToSjis(cwd, &working)) return false;
+    if (cwd.empty() || !platform::TryUtf8ToSjis(cwd, &working)) return false;
     path = path.empty() ? working : WithSlash(working) + path;
   }
   data_folder_ = WithSlash(std::move(path));

@@ -98,7 +98,7 @@ const char* const kKeyMap =
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(Backend::Headless));
+    ASSERT_TRUE(InitBackend(HeadlessBackend()));
     SetClock(&clock);
     ClearMessageBoxHistory();
     WriteGame(dir.path(), kKeyMap);
@@ -385,7 +385,7 @@ TEST_F(AppTest, MissingKeyMapIsReportedAndTheStartGoesOn) {
 }
 
 TEST(Mouse, CaptureSignedPositionsAndWideOffset) {
-  ASSERT_TRUE(InitBackend(Backend::Headless));
+  ASSERT_TRUE(InitBackend(HeadlessBackend()));
   WindowCreateParams p;
   p.proc = &DefWindowProc;
   WindowHandle w = CreateWindow(p);

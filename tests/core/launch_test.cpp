@@ -24,7 +24,7 @@ using testing_support::TempDir;
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::InitBackend(platform::Backend::Headless));
+    ASSERT_TRUE(platform::InitBackend(platform::HeadlessBackend()));
     platform::ClearMessageBoxHistory();
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     saved_ = old ? old : "";

@@ -18,7 +18,7 @@ using testing_support::TempDir;
 class GameErrorLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::InitBackend(platform::Backend::Headless));
+    ASSERT_TRUE(platform::InitBackend(platform::HeadlessBackend()));
     platform::WindowCreateParams params;
     params.title = "Ferrowind体験版";
     params.proc = &platform::DefWindowProc;

@@ -90,7 +90,7 @@ graphics::Rgb FirstPixel(CDirectDrawSurface& surface, int y) {
 class DisplayTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(Backend::Headless));
+    ASSERT_TRUE(InitBackend(HeadlessBackend()));
     SetClock(&clock);
     setenv("FERRO_PIXEL_FORMAT", GetParam(), 1);
     ASSERT_EQ(window.Create("class", "title"), 1);

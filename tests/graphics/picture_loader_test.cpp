@@ -33,7 +33,7 @@ std::vector<uint8_t> Bmp(int w, int h, uint8_t r, uint8_t g, uint8_t b, int alph
 class PictureLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InitBackend(platform::Backend::Headless);
+    platform::InitBackend(platform::HeadlessBackend());
     data_ = dir_.path() + "/";
     log_.Open(1, nullptr, data_ + "GameErrorLog.txt");
     ASSERT_TRUE(files_.SetDataFolder(dir_.path()));

@@ -20,7 +20,7 @@ LRESULT RecordingProc(WindowHandle w, uint32_t message, WPARAM wp, LPARAM lp) {
 class HeadlessWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(Backend::Headless));
+    ASSERT_TRUE(InitBackend(HeadlessBackend()));
     g_seen = &seen;
     WindowCreateParams p;
     p.title = "タイトル";
@@ -99,7 +99,7 @@ TEST(Messages, SignedCoordinatesAndWheelDelta) {
 }
 
 TEST(MessageBoxes, HeadlessAnswersFromTheTestOrTheDefaultButton) {
-  ASSERT_TRUE(InitBackend(Backend::Headless));
+  ASSERT_TRUE(InitBackend(HeadlessBackend()));
   ClearMessageBoxHistory();
   EXPECT_EQ(MessageBox(nullptr, "本文", "題", MB_YESNOCANCEL), IDYES);
   EXPECT_EQ(MessageBox(nullptr, "本文", "題", MB_YESNO | MB_DEFBUTTON2), IDNO);

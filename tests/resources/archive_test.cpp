@@ -73,7 +73,7 @@ std::string ReadAll(const CArchive& archive, const std::string& name, int* resul
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::InitBackend(platform::Backend::Headless));
+    ASSERT_TRUE(platform::InitBackend(platform::HeadlessBackend()));
     platform::ClearMessageBoxHistory();
   }
   void TearDown() override { platform::ShutdownBackend(); }

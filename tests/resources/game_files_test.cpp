@@ -30,7 +30,7 @@ std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; 
 class GameFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::InitBackend(platform::Backend::Headless));
+    ASSERT_TRUE(platform::InitBackend(platform::HeadlessBackend()));
     platform::ClearMessageBoxHistory();
     log.Open(1, nullptr, data.File("GameErrorLog.txt"));
     ASSERT_TRUE(files.SetDataFolder(data.path()));

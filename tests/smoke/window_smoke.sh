@@ -29,7 +29,8 @@ game_pid=$!
 # Wait for the window, then for the picture in it.
 window=""
 for _ in $(seq 100); do
-  window="$(xwininfo -root -tree 2>/dev/null | grep -F "Ferrowind" | awk '{print $1}' | head -1 || true)"
+  # Found by its class: the title may carry the game's last error line.
+  window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
   [ -n "$window" ] && break
   sleep 0.1
 done

@@ -1,0 +1,97 @@
+#include "app/arguments.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char* const kUsage =
+    u8R"(usage: ferrowind [--show PICTURE] [--stats] [GAME_DIR]
+       ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--show PICTURE] [--stats] [GAME_DIR]
+
+GAME_DIR is the data folder (the current folder when left out).
+
+--show PICTURE  for authors: show one picture of gra.arc as the game presents it (centred over black)
+--stats         at the end, print the frame times of the last 32 frames
+
+--headless      run without a window, sound device or real time: the frame clock moves by exactly one
+                frame period per frame, so every run of the same input is the same
+--frames N      stop after N frames (default: when the input script has run out)
+--input FILE    input script, one step a line:
+                  wait N                          let N frames pass
+                  move X Y                        move the pointer (client pixels)
+                  click X Y [left|right|middle]   move there, press and release
+                  down X Y [button], up X Y [button]
+                  key NAME [down|up]              SDL key names: Return, space, Escape, F1, S ...
+                  wheel +1|-1                     one notch away from / toward the player
+                  shot FILE.png                   write the picture the player would see
+                  answer yes|no|ok|cancel         the answer of the next message box
+                  quit                            the close box
+                Lines starting with # are comments. An unknown line is an error with its number.
+--capture DIR   folder for the pictures of "shot" (default: the current folder)
+
+Every message box is also printed to standard error as "[messagebox] CAPTION: TEXT"; in headless mode
+it takes the answer given by "answer", else its default button.
+)";
+
+}  // namespace
+
+bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "ferrowind: %s needs %s\n", a.c_str(), what);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      *exit_code = 0;
+      return false;
+    } else if (a == "--headless") {
+      args->headless = true;
+    } else if (a == "--frames") {
+      const char* v = value("a number of frames");
+      char* end = nullptr;
+      if (!v || (args->frames = std::strtoll(v, &end, 10), *end != '\0') || args->frames < 0) {
+        std::fprintf(stderr, "ferrowind: --frames needs a number of frames\n");
+        *exit_code = 2;
+        return false;
+      }
+    } else if (a == "--stats") {
+      args->stats = true;
+    } else if (a == "--show") {
+      const char* v = value("a picture name");
+      if (!v) {
+        *exit_code = 2;
+        return false;
+      }
+      args->show = v;
+    } else if (a == "--input" || a == "--capture") {
+      const char* v = value(a == "--input" ? "a file" : "a folder");
+      if (!v) {
+        *exit_code = 2;
+        return false;
+      }
+      (a == "--input" ? args->input : args->capture) = v;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "ferrowind: unknown option %s (see --help)\n", a.c_str());
+      *exit_code = 2;
+      return false;
+    } else if (args->game_dir.empty()) {
+      args->game_dir = a;
+    } else {
+      std::fprintf(stderr, "ferrowind: only one GAME_DIR may be given\n");
+      *exit_code = 2;
+      return false;
+    }
+  }
+  if (!args->headless && (args->frames >= 0 || !args->input.empty() || !args->capture.empty())) {
+    std::fprintf(stderr, "ferrowind: --frames, --input and --capture need --headless\n");
+    *exit_code = 2;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The command line of the game:
+//   ferrowind [--show PICTURE] [--stats] [GAME_DIR]                       the game in a window
+//   ferrowind --headless [--frames N] [--input FILE] [--capture DIR] ... [GAME_DIR]
+
+#include <cstdint>
+#include <string>
+
+struct Arguments {
+  bool headless = false;
+  int64_t frames = -1;
+  std::string input;
+  std::string capture;
+  std::string game_dir;
+  std::string show;
+  bool stats = false;
+};
+
+// Reads the arguments; false when the program should end at once with *exit_code (0 after --help, 2 for a
+// mistake, which is explained on standard error).
+bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code);
