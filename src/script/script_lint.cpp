@@ -64,8 +64,8 @@ bool HasVisibleText(std::string_view text) {
 class Checker {
  public:
   Checker(size_t index, std::string_view name, std::string_view text, std::vector<LintMessage>* out,
-          std::vector<Target>* targets)
-      : index_(index), name_(name), text_(text), lines_(text), out_(out), targets_(targets) {}
+          std::vector<Target>* targets, const ScriptLinter::ArchiveNames* archives)
+      : index_(index), name_(name), text_(text), lines_(text), out_(out), targets_(targets), archives_(archives) {}
 
   void Run() {
     if (name_.size() >= kNameSize) Error(0, "the file name is longer than 31 bytes: it cannot be loaded");
@@ -182,6 +182,24 @@ class Checker {
     } else if (name == "If") {
       CheckIf(args, line, target);
     }
+    CheckNamedFiles(name, args, line);
+  }
+
+  // The pictures, frame lists and eye animations an image command names, looked up in the archives.
+  void CheckNamedFiles(std::string_view command, const TagArguments& args, int line) {
+    auto need = [&](bool picture, std::string_view file) {
+      const int which = picture ? 0 : 1;
+      if (file.empty() || !archives_->known[which] || archives_->names[which].count(SjisLowerAscii(file))) return;
+      Warning(line, std::string(command) + ": " + (picture ? "picture " : "file ") + Quote(file) + " is not in " +
+                        (picture ? "gra.arc" : "dat.arc"));
+    };
+    if (command == "ImageLoad" || command == "ImageLoadInit") {
+      need(!HasExtension(args[1], "csv"), args[1]);
+    } else if (command == "ImageParts") {
+      need(true, args[1]);
+    } else if (command == "ImageLoadEye" && !NamesEqual(args[1], "OFF", 4)) {
+      need(false, args[1]);
+    }
   }
 
   // Argument count and kinds as the command reference gives them: a missing argument is an error (the
@@ -234,6 +252,7 @@ class Checker {
   Lines lines_;
   std::vector<LintMessage>* out_;
   std::vector<Target>* targets_;
+  const ScriptLinter::ArchiveNames* archives_;
 };
 
 }  // namespace
@@ -242,12 +261,19 @@ void ScriptLinter::AddScript(std::string_view name, std::string text) {
   scripts_.push_back(Script{std::string(name), std::move(text)});
 }
 
+void ScriptLinter::SetArchiveNames(int slot, const std::vector<std::string>& names) {
+  if (slot != kSlotPictures && slot != kSlotData) return;
+  const int which = slot == kSlotPictures ? 0 : 1;
+  archive_names_.known[which] = true;
+  for (const std::string& name : names) archive_names_.names[which].insert(SjisLowerAscii(name));
+}
+
 std::vector<LintMessage> ScriptLinter::Check() const {
   std::vector<LintMessage> messages;
   std::vector<Target> targets;
   std::vector<LoadedScript> loaded(scripts_.size());
   for (size_t i = 0; i < scripts_.size(); ++i) {
-    Checker(i, scripts_[i].name, scripts_[i].text, &messages, &targets).Run();
+    Checker(i, scripts_[i].name, scripts_[i].text, &messages, &targets, &archive_names_).Run();
     loaded[i].Assign(scripts_[i].name.substr(0, SjisPrefixLength(scripts_[i].name, kNameSize - 1)),
                      std::vector<char>(scripts_[i].text.begin(), scripts_[i].text.end()));
   }

@@ -39,6 +39,31 @@ TEST(Lint, ManyLabelsAreIndexedOnce) {
             std::vector<std::string>{"main.txt:100001: error: Jump: label 'l100000' does not exist in 'main.txt'"});
 }
 
+TEST(Lint, PicturesAndListsMissingFromTheArchivesAreWarnedWithTheirLines) {
+  ScriptLinter linter;
+  linter.AddScript("ch.txt",
+                   "<ImageLoad 0,BG_Day.bmp>\r\n"          // 1: found without regard to case
+                   "<ImageLoad 1,lost.bmp,中>\r\n"         // 2
+                   "<ImageLoadInit 1,walk.csv>\r\n"        // 3: a frame list, in dat.arc
+                   "<ImageLoad 1,gone.csv>\r\n"            // 4
+                   "<ImageParts 1,nope.png,0,0>\r\n"       // 5
+                   "<ImageLoadEye 1,eye.anm,-,->\r\n"      // 6
+                   "<ImageLoadEye 1,OFF>\r\n"              // 7
+                   "<ImageLoadEye 1,blink.anm,0,0>\r\n<KW>\r\n");  // 8
+  linter.SetArchiveNames(1, {"bg_day.bmp"});
+  linter.SetArchiveNames(3, {"walk.csv", "eye.anm"});
+  std::vector<std::string> lines;
+  for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "ch.txt:2: warning: ImageLoad: picture 'lost.bmp' is not in gra.arc",
+                       "ch.txt:4: warning: ImageLoad: file 'gone.csv' is not in dat.arc",
+                       "ch.txt:5: warning: ImageParts: picture 'nope.png' is not in gra.arc",
+                       "ch.txt:8: warning: ImageLoadEye: file 'blink.anm' is not in dat.arc",
+                   }));
+  // Without archive names nothing is looked up.
+  EXPECT_EQ(Lint({{"ch.txt", "<ImageLoad 1,lost.bmp>\r\n<KW>\r\n"}}), std::vector<std::string>{});
+}
+
 TEST(Lint, BrokenTargetsWithTheirLines) {
   std::string main =
       "[top]\r\n"

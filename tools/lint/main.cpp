@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "resources/archive.h"
+#include "resources/game_files.h"
 #include "resources/game_profile.h"
 #include "resources/game_text.h"
 #include "script/command_reference.h"
@@ -97,6 +98,15 @@ bool AddArchive(const std::string& dir, script::ScriptLinter* linter) {
     ++scripts;
   }
   std::fprintf(stderr, "ferro-lint: %d scripts in %s/msg.arc\n", scripts, dir.c_str());
+  // The pictures and data lists the image commands name are looked up in their archives.
+  for (int slot : {kSlotPictures, kSlotData}) {
+    CArchive names;
+    names.SetKey(profile.KeyOfSlot(slot));
+    if (!names.Load(platform::Utf8ToSjis(dir + "/" + CGameFiles::kArchiveFileNames[slot]), &error)) continue;
+    std::vector<std::string> list;
+    for (const CArchive::Entry& entry : names.Entries()) list.push_back(entry.name);
+    linter->SetArchiveNames(slot, list);
+  }
   return true;
 }
 
