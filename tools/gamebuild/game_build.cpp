@@ -1,6 +1,7 @@
 #include "game_build.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "picgen/picgen.h"
 #include "platform/directory.h"
@@ -14,6 +15,7 @@ namespace {
 
 // Pictures and scripts compress well; sounds are compressed already.
 constexpr bool kCompressed[kArchiveSlots] = {true, true, false, true, true};
+constexpr size_t kCellAnimationSize = 1392;
 
 }  // namespace
 
@@ -33,6 +35,43 @@ namespace {
 
 bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
   return name.size() >= suffix.size() && SjisEqualNoCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+// An eye-animation source (CP932 text) as its 1392-byte file: lines "sheet NAME", "mode N", "loop N" and up
+// to 40 lines "frame X Y W H HOLD"; "//" starts a comment.
+bool EncodeCellAnimation(std::string_view text, std::vector<uint8_t>* out, std::string* error) {
+  out->assign(kCellAnimationSize, 0);
+  int frames = 0, number = 0;
+  size_t pos = 0;
+  auto put = [&](size_t at, int32_t v) { std::memcpy(out->data() + at, &v, 4); };
+  while (pos < text.size()) {
+    std::string line;
+    const size_t step = ReadLine(text.data() + pos, text.size() - pos, &line);
+    pos += step == 0 ? text.size() - pos : step;
+    ++number;
+    if (const size_t c = line.find("//"); c != std::string::npos) line.resize(c);
+    char word[16] = {};
+    char name[260] = {};
+    int32_t v[5] = {};
+    if (std::sscanf(line.c_str(), "%15s", word) != 1) continue;
+    const std::string w = word;
+    if (w == "sheet" && std::sscanf(line.c_str(), "%*s %259s", name) == 1) {
+      std::memcpy(out->data() + 1129, name, std::strlen(name));
+    } else if (w == "mode" && std::sscanf(line.c_str(), "%*s %d", &v[0]) == 1) {
+      (*out)[1389] = static_cast<uint8_t>(v[0]);
+    } else if (w == "loop" && std::sscanf(line.c_str(), "%*s %d", &v[0]) == 1) {
+      put(1124, v[0]);
+    } else if (w == "frame" && frames < 40 &&
+               std::sscanf(line.c_str(), "%*s %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5) {
+      const size_t at = static_cast<size_t>(frames++) * 28;
+      for (int k = 0; k < 4; ++k) put(at + 4 * k, v[k]);
+      put(at + 24, v[4]);
+    } else {
+      *error = "line " + std::to_string(number) + ": expected sheet NAME, mode N, loop N or frame X Y W H HOLD";
+      return false;
+    }
+  }
+  return true;
 }
 
 void AddFolder(GameBuild& build, int slot, const std::string& folder, int depth) {
@@ -62,6 +101,16 @@ void AddFolder(GameBuild& build, int slot, const std::string& folder, int depth)
         continue;
       }
       data = std::move(text);
+      if (EndsWithNoCase(name, ".anm.txt")) {
+        std::vector<uint8_t> animation;
+        if (!EncodeCellAnimation(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &animation,
+                                 &error)) {
+          build.Error(shown + ": " + error);
+          continue;
+        }
+        data = std::move(animation);
+        name.resize(name.size() - 4);
+      }
       if (layout) {
         name.resize(name.size() - 4);
         ScrambleData(data.data(), data.size(), build.profile.lib_key);

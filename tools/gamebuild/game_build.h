@@ -35,7 +35,9 @@ using GameBuildStep = void (*)(GameBuild& build);
 inline constexpr const char* kSourceFolders[kArchiveSlots] = {"msg", "gra", "snd", "dat", "system"};
 
 // Step: the files of the source folders. Scripts (.txt) and lists (.csv) are UTF-8 text and become CP932
-// with CR LF; a layout source NAME.lib.txt becomes the scrambled entry NAME.lib; any other file is taken as
+// with CR LF; a layout source NAME.lib.txt becomes the scrambled entry NAME.lib; an eye-animation source
+// NAME.anm.txt ("sheet NAME", "mode N", "loop N", "frame X Y W H HOLD" lines) becomes the 1392-byte file
+// NAME.anm; any other file is taken as
 // it is. Sub-folders are read too (entries are bare names); names starting with "." are left out.
 void AddSourceFolders(GameBuild& build);
 
