@@ -178,10 +178,12 @@ class SampleHost : public NeutralStoryHost {
 
 TEST(SampleGame, MainScriptIsCleanAndRunsToItsEnd) {
   std::string main = ReadSource("msg/main.txt");
-  EXPECT_EQ(Lint({{"main.txt", main}}), std::vector<std::string>{});
+  std::string ch2 = ReadSource("msg/ch2.txt");
+  EXPECT_EQ(Lint({{"main.txt", main}, {"ch2.txt", ch2}}), std::vector<std::string>{});
 
   MemoryFiles files;
   files.Add(kScriptSlot, "main.txt", main);
+  files.Add(kScriptSlot, "ch2.txt", ch2);
   files.Add(kDataSlot, "variable.csv", ReadSource("dat/variable.csv"));
   VariableTable variables;
   ASSERT_EQ(variables.LoadVariables(files), 1);
