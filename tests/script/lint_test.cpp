@@ -42,13 +42,13 @@ TEST(Lint, ManyLabelsAreIndexedOnce) {
 TEST(Lint, PicturesAndListsMissingFromTheArchivesAreWarnedWithTheirLines) {
   ScriptLinter linter;
   linter.AddScript("ch.txt",
-                   "<ImageLoad 0,BG_Day.bmp>\r\n"          // 1: found without regard to case
-                   "<ImageLoad 1,lost.bmp,中>\r\n"         // 2
-                   "<ImageLoadInit 1,walk.csv>\r\n"        // 3: a frame list, in dat.arc
-                   "<ImageLoad 1,gone.csv>\r\n"            // 4
-                   "<ImageParts 1,nope.png,0,0>\r\n"       // 5
-                   "<ImageLoadEye 1,eye.anm,-,->\r\n"      // 6
-                   "<ImageLoadEye 1,OFF>\r\n"              // 7
+                   "<ImageLoad 0,BG_Day.bmp>\r\n"                  // 1: found without regard to case
+                   "<ImageLoad 1,lost.bmp,中>\r\n"                 // 2
+                   "<ImageLoadInit 1,walk.csv>\r\n"                // 3: a frame list, in dat.arc
+                   "<ImageLoad 1,gone.csv>\r\n"                    // 4
+                   "<ImageParts 1,nope.png,0,0>\r\n"               // 5
+                   "<ImageLoadEye 1,eye.anm,-,->\r\n"              // 6
+                   "<ImageLoadEye 1,OFF>\r\n"                      // 7
                    "<ImageLoadEye 1,blink.anm,0,0>\r\n<KW>\r\n");  // 8
   linter.SetArchiveNames(1, {"bg_day.bmp"});
   linter.SetArchiveNames(3, {"walk.csv", "eye.anm"});
