@@ -29,8 +29,8 @@ endif()
 
 if(FERRO_FUZZ)
   # Every library of a fuzz build carries the fuzzer's coverage and the sanitizers, so a target only needs
-  # to link the library whose reader it drives.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # to link the library whose reader it drives. Undefined behaviour stops the run like a crash does.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -106,15 +106,28 @@ function(ferro_bench name)
                     benchmark::benchmark_main)
 endfunction()
 
-# ferro_fuzz(NAME SOURCE file.cpp [DEPS lib...]): a libFuzzer target fuzz_NAME (clang only).
+# ferro_fuzz(NAME SOURCE file.cpp [DEPS lib...]): a libFuzzer target fuzz_NAME (clang, FERRO_FUZZ). In a
+# test build the same source is compiled with its entry point renamed FerroFuzz_NAME into an object
+# library fuzzentry_NAME, and NAME is added to the global property FERRO_FUZZ_TARGETS: the replay test
+# runs the committed corpus and regressions through exactly the code the fuzzer runs.
 function(ferro_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
-  add_executable(fuzz_${name} ${ARG_SOURCE})
-  ferro_target_options(fuzz_${name})
-  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
-  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  if(FERRO_FUZZ)
+    add_executable(fuzz_${name} ${ARG_SOURCE})
+    ferro_target_options(fuzz_${name})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/support)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  elseif(FERRO_TESTS)
+    add_library(fuzzentry_${name} OBJECT ${ARG_SOURCE})
+    ferro_target_options(fuzzentry_${name})
+    target_compile_definitions(fuzzentry_${name} PRIVATE LLVMFuzzerTestOneInput=FerroFuzz_${name})
+    target_include_directories(fuzzentry_${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/support)
+    target_link_libraries(fuzzentry_${name} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY FERRO_FUZZ_TARGETS ${name})
+  endif()
 endfunction()
 
 # ferro_tool(NAME [DEPS lib...]): an authoring tool NAME from every .cpp of the calling folder, put in

@@ -1,41 +1,39 @@
-// The input is an archive file image: the index is read with the game's key, then every entry small
-// enough is read whole. The same bytes are also decoded as one LZSS stream, and encoded and decoded
-// again, which must give them back.
+// The input is an archive file. It is opened from disk and every entry is read with LoadFile, as the game
+// reads its archives (with the game's key and without one). The same bytes are also decoded as one LZSS
+// stream, and encoded and decoded again, which must give them back.
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "fuzz_files.h"
 #include "resources/archive.h"
+#include "resources/game_files.h"
 #include "resources/lzss.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  constexpr uint32_t kMaxEntry = 1 << 20;
+  const std::string path = fuzzing::WriteInput("dat.arc", data, size);
   for (const char* key : {"brask", ""}) {
-    CArchive archive;
-    archive.SetKey(key);
-    std::string error;
-    if (!archive.LoadFromMemory(std::vector<uint8_t>(data, data + size), &error)) continue;
+    CGameFiles files;
+    files.OpenArchive(kSlotData, path, key);
+    const CArchive& archive = files.Archive(kSlotData);
     for (const CArchive::Entry& entry : archive.Entries()) {
-      if (entry.unpacked_size > kMaxEntry) continue;
-      std::vector<uint8_t> out(entry.unpacked_size, 0xAA);
-      if (!archive.ReadEntry(entry, out.data())) {
-        for (uint8_t b : out)
-          if (b != 0) std::abort();  // a failed read leaves zeros
+      CFileBuffer file;
+      if (files.LoadFile(entry.name, kSlotData, &file)) {
+        // What LoadFile hands out is believed: within the limits and what the stored bytes can give.
+        fuzzing::Check(file.size <= CArchive::kMaxEntrySize && file.size <= uint64_t{entry.stored_size} * 9 &&
+                       file.data[file.size] == 0);
       }
-      archive.Find(entry.name);
+      files.FileExists(entry.name, kSlotData);
     }
   }
+  fuzzing::EndRun();
 
-  std::vector<uint8_t> out(size * 9 + 64);
-  LzssDecode(data, size, out.data(), out.size());
-
+  std::vector<uint8_t> out(size * CArchive::kLzssMaxExpansion + 64);
+  fuzzing::Check(LzssDecode(data, size, out.data(), out.size()) <= out.size());
   std::vector<uint8_t> packed = LzssEncode(data, size);
   std::vector<uint8_t> back(size);
-  if (LzssDecode(packed.data(), packed.size(), back.data(), back.size()) != size ||
-      (size && std::memcmp(back.data(), data, size) != 0))
-    std::abort();
+  fuzzing::Check(LzssDecode(packed.data(), packed.size(), back.data(), back.size()) == size &&
+                 (size == 0 || std::memcmp(back.data(), data, size) == 0));
   return 0;
 }

@@ -11,13 +11,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script::VariableTable table;
   table.LoadDeclarations(std::string_view(reinterpret_cast<const char*>(data), size));
+  // The commands on the first variables of each kind: every lookup is a search by name, so all of them
+  // would make a long list cost its square.
+  size_t left = 64;
   for (const script::IntVariable& v : table.Ints()) {
+    if (left-- == 0) break;
     std::string_view name(v.name, sizeof v.name);
     script::CommandAdd(table, name, "2147483647");
     script::CommandDiv(table, name, "-1");
     script::CommandRnd(table, name, "-2147483648", name, 32767);
   }
+  left = 64;
   for (const script::StrVariable& v : table.Strs()) {
+    if (left-- == 0) break;
     std::string_view name(v.name, sizeof v.name);
     script::CommandAdd(table, name, name);
     script::CommandAdd(table, name, "x");
