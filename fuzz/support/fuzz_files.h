@@ -2,12 +2,12 @@
 // What the fuzz targets share: a folder of their own for the files the readers open (as the game opens
 // them, from disk), and the headless platform those readers report through.
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -22,8 +22,8 @@ inline const std::string& Folder() {
   struct Made {
     Made() {
       platform::InitBackend(platform::Backend::Headless);
-      std::string pattern = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
-                            "/ferro-fuzz-XXXXXX";
+      std::string pattern =
+          (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) + "/ferro-fuzz-XXXXXX";
       if (!mkdtemp(pattern.data())) std::abort();
       root = pattern;
       path = pattern + "/";
