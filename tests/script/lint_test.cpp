@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,14 +177,21 @@ class SampleHost : public NeutralStoryHost {
   std::vector<std::string> opened;
 };
 
+// Every script of the sample game (main.txt and the chapters it plays), as name and text.
+std::vector<std::pair<std::string, std::string>> SampleScripts() {
+  std::vector<std::pair<std::string, std::string>> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FERRO_GAME_SOURCE_DIR) + "/msg"))
+    if (entry.path().extension() == ".txt")
+      scripts.emplace_back(entry.path().filename().string(), ReadSource("msg/" + entry.path().filename().string()));
+  return scripts;
+}
+
 TEST(SampleGame, MainScriptIsCleanAndRunsToItsEnd) {
-  std::string main = ReadSource("msg/main.txt");
-  std::string ch2 = ReadSource("msg/ch2.txt");
-  EXPECT_EQ(Lint({{"main.txt", main}, {"ch2.txt", ch2}}), std::vector<std::string>{});
+  std::vector<std::pair<std::string, std::string>> scripts = SampleScripts();
+  EXPECT_EQ(Lint(scripts), std::vector<std::string>{});
 
   MemoryFiles files;
-  files.Add(kScriptSlot, "main.txt", main);
-  files.Add(kScriptSlot, "ch2.txt", ch2);
+  for (const auto& [name, text] : scripts) files.Add(kScriptSlot, name, text);
   files.Add(kDataSlot, "variable.csv", ReadSource("dat/variable.csv"));
   VariableTable variables;
   ASSERT_EQ(variables.LoadVariables(files), 1);
@@ -209,7 +217,7 @@ TEST(SampleGame, MainScriptIsCleanAndRunsToItsEnd) {
   });
   ASSERT_EQ(interp.LoadScript("main.txt"), 1);
   // Play it through: every key wait is released, every timed wait runs out.
-  for (int frame = 0; frame < 200 && !left; ++frame) {
+  for (int frame = 0; frame < 5000 && !left; ++frame) {
     clock.Advance(5000);
     interp.WaitPending();
     if (interp.KeyWaiting()) interp.ReleaseKeyWait();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "platform/sjis.h"
 #include "platform/window.h"
 #include "story/command_codes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -301,4 +305,68 @@ TEST_F(GameMainTest, AClickFinishesATypingPageAndTheNextTurnsIt) {
   Advance();
   Frames(2);
   EXPECT_GT(Game().Interpreter().ReadPosition(), page);
+}
+
+// ---- The sample game's first chapter, played page by page ----
+
+// A file of the sample game as the game builder writes it: CP932 with CR LF.
+std::string GameSource(const std::string& relative) {
+  std::string sjis;
+  EXPECT_TRUE(TryUtf8ToSjis(testing_support::ReadFileText(std::string(FERRO_GAME_SOURCE_DIR) + "/" + relative), &sjis));
+  std::string crlf;
+  for (char c : sjis) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+TEST_F(GameMainTest, TheFirstChapterFitsItsWindowAndShowsWhatItIsFor) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FERRO_GAME_SOURCE_DIR) + "/msg")) {
+    std::string name = entry.path().filename().string();
+    files.Add(script::kScriptSlot, name, GameSource("msg/" + name));
+  }
+  files.Add(script::kDataSlot, "variable.csv", GameSource("dat/variable.csv"));
+  ASSERT_TRUE(Game().StartGame("ch1.txt"));
+  const MessageRecord& page = Game().Messages().At(0)->record;
+  std::set<std::string> ruby;
+  int pages = 0, icons = 0, long_vowels = 0, hung = 0, moved = 0, speakers = 0, hidden_frames = 0;
+  bool started = false;
+  for (int frame = 0; frame < 4000 && Game().Interpreter().Script().Name() == "ch1.txt"; ++frame) {
+    Frames(1);
+    started = started || page.settings.hidden == 0;
+    if (started && page.settings.hidden) ++hidden_frames;
+    if (!Game().Interpreter().KeyWaiting()) continue;
+    ++pages;
+    // Three lines at most: the window is 180 pixels high and the text starts 44 below its top.
+    int lines = 1;
+    for (int k = 0; k < page.count; ++k) lines += page.cells[k].kind == kCellLineBreak;
+    EXPECT_LE(lines, 3) << "page " << pages;
+    for (int s = 0; s < page.ruby_count; ++s) ruby.insert(page.ruby[s].text);
+    speakers += page.speaker[0] != 0;
+    int columns = 0;
+    for (int k = 0; k < page.count; ++k) {
+      const MessageCell& c = page.cells[k];
+      icons += c.kind == kCellIcon;
+      long_vowels += std::string(c.bytes) == "ー";
+      if (c.kind != kCellLineBreak) {
+        ++columns;
+        continue;
+      }
+      // A line of 30 full columns with a hanging "。", and a "「" sent on to open the next line.
+      hung += columns == 31 && std::string(page.cells[k - 1].bytes) == "。";
+      moved += columns == 29 && k + 1 < page.count && std::string(page.cells[k + 1].bytes) == "「";
+      columns = 0;
+    }
+    hung += columns == 31 && std::string(page.cells[page.count - 1].bytes) == "。";
+    Advance();
+  }
+  EXPECT_GT(pages, 40);
+  EXPECT_GE(ruby.size(), 2u);
+  EXPECT_GE(icons, 2);
+  EXPECT_GT(long_vowels, 0);
+  EXPECT_GE(hung, 1);
+  EXPECT_GE(moved, 1);
+  EXPECT_GT(speakers, 10);
+  EXPECT_GT(hidden_frames, 10);  // the window was hidden for a while and shown again
 }
