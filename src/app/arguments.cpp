@@ -7,7 +7,8 @@ namespace {
 
 const char* const kUsage =
     u8R"(usage: ferrowind [--show PICTURE] [--stats] [GAME_DIR]
-       ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--show PICTURE] [--stats] [GAME_DIR]
+       ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--audio-out FILE.wav] [--show PICTURE]
+                 [--stats] [GAME_DIR]
 
 GAME_DIR is the data folder (the current folder when left out).
 
@@ -29,6 +30,9 @@ GAME_DIR is the data folder (the current folder when left out).
                   quit                            the close box
                 Lines starting with # are comments. An unknown line is an error with its number.
 --capture DIR   folder for the pictures of "shot" (default: the current folder)
+--audio-out FILE.wav
+                the sound of the run as the device would receive it (44100 Hz, 16-bit stereo), one
+                frame period (1470 samples) per frame
 
 Every message box is also printed to standard error as "[messagebox] CAPTION: TEXT"; in headless mode
 it takes the answer given by "answer", else its default button.
@@ -69,6 +73,13 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
         return false;
       }
       args->show = v;
+    } else if (a == "--audio-out") {
+      const char* v = value("a file");
+      if (!v) {
+        *exit_code = 2;
+        return false;
+      }
+      args->audio_out = v;
     } else if (a == "--input" || a == "--capture") {
       const char* v = value(a == "--input" ? "a file" : "a folder");
       if (!v) {
@@ -88,8 +99,9 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
       return false;
     }
   }
-  if (!args->headless && (args->frames >= 0 || !args->input.empty() || !args->capture.empty())) {
-    std::fprintf(stderr, "ferrowind: --frames, --input and --capture need --headless\n");
+  if (!args->headless && (args->frames >= 0 || !args->input.empty() || !args->capture.empty() ||
+                          !args->audio_out.empty())) {
+    std::fprintf(stderr, "ferrowind: --frames, --input, --capture and --audio-out need --headless\n");
     *exit_code = 2;
     return false;
   }

@@ -11,6 +11,7 @@ struct Arguments {
   int64_t frames = -1;
   std::string input;
   std::string capture;
+  std::string audio_out;
   std::string game_dir;
   std::string show;
   bool stats = false;

@@ -63,6 +63,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
       app.Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
     }
   }
+  if (runner) runner->FinishAudio();
   bool ok = !runner || runner->ok();
   if (args.stats) PrintFrameStatistics(app.Display().Timer());
   if (preview && app.Tasks().Contains(preview.get())) app.Tasks().Unlink(preview.get());
@@ -79,6 +80,9 @@ int FerroMain(int argc, char** argv, const platform::Backend& desktop) {
   HeadlessOptions headless;
   if (args.headless && !LoadHeadlessOptions(args.frames, args.input, args.capture, &headless, &exit_code))
     return exit_code;
+  // Taken from the folder the program started in, before it enters the game folder.
+  if (!args.audio_out.empty())
+    headless.audio_out = args.audio_out[0] == '/' ? args.audio_out : platform::WorkingFolder() + "/" + args.audio_out;
 
   // The data folder is the folder the game runs in.
   std::string error;

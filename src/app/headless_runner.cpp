@@ -9,12 +9,16 @@
 #include <sstream>
 
 #include "app/game_app.h"
+#include "platform/audio_device.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 
 using namespace platform;
 
 namespace {
+
+// One frame period of sound at 30 frames per second.
+constexpr uint32_t kAudioFramesPerFrame = platform::kOutputRate / 30;
 
 bool ParseInt(const std::string& s, int* out) {
   if (s.empty()) return false;
@@ -147,6 +151,11 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
 HeadlessRunner::HeadlessRunner(CGameApp* app, HeadlessOptions options) : app_(app), options_(std::move(options)) {}
 
 bool HeadlessRunner::OnFrame(uint64_t frame) {
+  if (auto* audio = dynamic_cast<platform::HeadlessAudioDevice*>(platform::GetAudioDevice())) {
+    if (!audio_started_ && !options_.audio_out.empty()) audio->StartCapture();
+    audio_started_ = true;
+    audio->Advance(kAudioFramesPerFrame);
+  }
   if (options_.frames >= 0 && static_cast<int64_t>(frame) >= options_.frames) return false;
   if (waiting_ > 0) {
     --waiting_;
@@ -166,6 +175,16 @@ bool HeadlessRunner::OnFrame(uint64_t frame) {
   }
   // Out of steps: without a frame count the run ends once the queued input has been handled.
   return options_.frames >= 0 || PendingMessageCount() > 0;
+}
+
+void HeadlessRunner::FinishAudio() {
+  if (options_.audio_out.empty()) return;
+  auto* audio = dynamic_cast<platform::HeadlessAudioDevice*>(platform::GetAudioDevice());
+  std::vector<int16_t> none;
+  if (!platform::WriteWaveFile(options_.audio_out, audio ? audio->Captured() : none)) {
+    std::fprintf(stderr, "ferrowind: cannot write %s\n", options_.audio_out.c_str());
+    ok_ = false;
+  }
 }
 
 void HeadlessRunner::Execute(const InputStep& step) {

@@ -3,6 +3,9 @@
 // manual clock that moves exactly as the frame pacing asks (no real sleeping, so every run of the same
 // script is the same, frame by frame).
 //
+// Sound: every frame the headless sound device runs its due refill timers and mixes one frame period of
+// output (1470 stereo samples at 30 fps), so two runs of the same script give the same samples.
+//
 // Input script, one step a line (blank lines and lines starting with '#' are skipped):
 //   wait N                      let N frames pass
 //   move X Y                    move the pointer to client position (X, Y)
@@ -39,6 +42,7 @@ struct HeadlessOptions {
   int64_t frames = -1;  // -1: until the script has run out
   std::vector<InputStep> steps;
   std::string capture_dir;  // UTF-8, absolute; empty: the current folder at start
+  std::string audio_out;    // UTF-8: where the mixer's output goes as a WAVE file; empty: not kept
 };
 
 // The options of a headless run from the command line: the frame limit, the input script read from
@@ -52,8 +56,10 @@ class HeadlessRunner {
   HeadlessRunner(CGameApp* app, HeadlessOptions options);
   // The frame hook: runs the steps due before this frame; false ends the run.
   bool OnFrame(uint64_t frame);
-  // False if a shot could not be written.
+  // False if a shot or the sound could not be written.
   bool ok() const { return ok_; }
+  // Writes the sound of the run (--audio-out); call while the application still exists.
+  void FinishAudio();
 
  private:
   void Execute(const InputStep& step);
@@ -65,6 +71,7 @@ class HeadlessRunner {
   int64_t waiting_ = 0;
   int pointer_x_ = 0, pointer_y_ = 0;
   bool ok_ = true;
+  bool audio_started_ = false;
 };
 
 // Writes a 32-bit picture (bytes B, G, R, X) as an 8-bit RGB PNG; false on failure.

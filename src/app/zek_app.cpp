@@ -1,9 +1,12 @@
 #include "app/zek_app.h"
 
+#include <cstdio>
+
 #include "core/log.h"
 #include "core/mouse.h"
 #include "graphics/blend_tables.h"
 #include "graphics/effect_tables.h"
+#include "platform/backend.h"
 #include "platform/directory.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
@@ -30,6 +33,25 @@ CZEKApp::CZEKApp() : CMessageReceiver("CZEKApp") { graphics::BuildBlendTables();
 
 CZEKApp::~CZEKApp() {
   if (g_app == this) g_app = nullptr;
+  CSoundManager::Shutdown();
+  if (platform::GetAudioDevice() == audio_device_.get()) platform::SetAudioDevice(nullptr);
+  audio_device_.reset();
+}
+
+void CZEKApp::InitSound() {
+  if (audio_device_) return;
+  const platform::Backend& backend = platform::CurrentBackend();
+  if (backend.new_audio_device) audio_device_ = backend.new_audio_device();
+  if (!audio_device_ || !audio_device_->Open()) {
+    std::string line = "no sound device (" + (audio_device_ ? audio_device_->Error() : std::string("none")) +
+                       "): the game runs silent";
+    EngineLog().Write(line);
+    std::fprintf(stderr, "ferrowind: %s\n", line.c_str());
+    if (!audio_device_) return;
+  }
+  platform::SetAudioDevice(audio_device_.get());
+  CSoundManager::Initialize(audio_device_.get());
+  EngineLog().Write("CSoundManager: " + audio_device_->Describe());
 }
 
 int CZEKApp::OnMessage(platform::WindowHandle, uint32_t message, platform::WPARAM, platform::LPARAM) {
@@ -85,6 +107,8 @@ int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int
   EngineLog().Write("CDraw Initalized");
 
   window_.Receivers().Add(&draw_.Secondary(), 1);
+  InitSound();
+  window_.Receivers().Add(&sound_manager_, 1);
   window_.Receivers().Add(&Mouse(), 1);
 
   window_.SetClientSize(logical_width_, logical_height_);

@@ -2,8 +2,10 @@
 // The engine application: display, task list and main window in one object, and the start sequence.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "audio/sound_buffer.h"
 #include "core/receiver.h"
 #include "core/task.h"
 #include "core/zek_window.h"
@@ -44,13 +46,20 @@ class CZEKApp : public CMessageReceiver {
   CTaskList& Tasks() { return tasks_; }
   CZEKWindow& Window() { return window_; }
   int HorizontalOffset() const { return draw_.HorizontalOffset(); }
+  // The sound device: the real one, or the headless mixer with the headless backend; null before Run.
+  platform::AudioDevice* AudioDevice() { return audio_device_.get(); }
 
  protected:
+  // Opens the sound device and the sound manager on it; without a device the game runs silent.
+  void InitSound();
+
   CDraw draw_;
   int logical_width_ = 0;
   int logical_height_ = 0;
   CTaskList tasks_;
   CZEKWindow window_;
+  std::unique_ptr<platform::AudioDevice> audio_device_;
+  CSoundManager sound_manager_;
 };
 
 // The application pointer, set by Run as soon as the window exists.

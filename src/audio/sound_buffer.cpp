@@ -448,6 +448,9 @@ void CSoundManager::RestoreAll() {
 }
 
 int CSoundManager::OnMessage(platform::WindowHandle, uint32_t message, platform::WPARAM wparam, platform::LPARAM) {
-  if (message == platform::WM_ACTIVATEAPP && wparam != 0) RestoreAll();
+  if (message == platform::WM_ACTIVATEAPP && wparam != 0) {
+    if (platform::AudioDevice* device = GetDevice()) device->CheckLost();
+    RestoreAll();
+  }
   return 0;
 }

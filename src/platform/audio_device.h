@@ -129,11 +129,16 @@ class AudioTimer {
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
+  // Opens the device; false (and the reason in Error) when there is none and the game must run silent.
+  virtual bool Open() { return true; }
+  virtual std::string Error() const { return {}; }
   // Whether sound reaches a device (the headless device always counts as one).
   virtual bool IsOpen() const = 0;
   virtual std::string Describe() const = 0;
   AudioMixer& Mixer() { return mixer_; }
   virtual AudioTimer& Timer() = 0;
+  // True when the device went away while running; the mixer's buffers are then lost.
+  virtual bool CheckLost() { return false; }
 
  protected:
   AudioMixer mixer_;
@@ -144,15 +149,13 @@ class SdlAudioDevice final : public AudioDevice {
  public:
   SdlAudioDevice();
   ~SdlAudioDevice() override;
-  // False (and the reason in Error) when there is no device; the game then runs silent.
-  bool Open();
+  bool Open() override;
   void Close();
   bool IsOpen() const override { return device_ != 0; }
   std::string Describe() const override;
   AudioTimer& Timer() override { return *timer_; }
-  const std::string& Error() const { return error_; }
-  // True once the device was lost while running (unplugged, server gone); the mixer's buffers are lost.
-  bool CheckLost();
+  std::string Error() const override { return error_; }
+  bool CheckLost() override;
 
  private:
   static void Callback(void* self, uint8_t* stream, int length);

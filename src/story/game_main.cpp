@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "story/command_codes.h"
 #include "story/commands/image_commands.h"
+#include "story/commands/sound_commands.h"
 #include "story/commands/system_commands.h"
 #include "story/commands/transition_commands.h"
 #include "story/commands/weather_commands.h"
@@ -44,7 +45,8 @@ CGameMain::CGameMain(const Services& services)
       interpreter_(services.variables, services.files, *this),
       pictures_(services.game_files, services.error_log),
       scene_(SceneServicesOf(services.game_files ? &pictures_ : nullptr, &preloaded_, services.game_files)),
-      messages_(&text_renderer_, &message_text_, services.game_files ? &pictures_ : nullptr) {
+      messages_(&text_renderer_, &message_text_, services.game_files ? &pictures_ : nullptr),
+      sound_(services.game_files, &services.tasks) {
   SetName(kTaskName);
   SetHandler(0, &CGameMain::Frame);
   SetHandler(1, &CGameMain::Draw);
@@ -86,6 +88,7 @@ void CGameMain::RegisterCommands() {
        }});
   story::RegisterWeatherCommands(table, interpreter_,
                                  {weather_, weather_settings_, display, scene_.Services().pictures});
+  RegisterSoundCommands(table, sound_, variables_, {[this] { return Skipping(); }, {}});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -116,6 +119,7 @@ void CGameMain::PrepareAtStartup() {
   message_text_.SetPictureLoader(scene_.Services().files ? &pictures_ : nullptr);
   message_text_.LoadIconList(scene_.Services().files);
   messages_.Initialise();
+  ApplySoundSettings();
   if (settings_.Int(CSettingsBlock::kWindowed) == 1) {
     if (display_.IsFullscreen()) display_.SetFullscreen(0);
   } else if (settings_.Int(CSettingsBlock::kFullscreenVariant) == 1) {
@@ -135,12 +139,14 @@ void CGameMain::NewStory(std::string_view script) {
   weather_settings_ = presentation::WeatherSettings();
   interpreter_.ResetScript();
   interpreter_.LoadScript(script);
+  sound_.InitChannels(CSoundChannels::kChannels);
 }
 
 bool CGameMain::StartGame(std::string_view script) {
   std::string name(script.empty() ? std::string_view(kEntryScript) : script);
   Start(kPriority);
   advance_request_ = false;
+  sound_.SetBgmLowered(false);
   button_mark_ = 0;
   NewStory(name);
   if (interpreter_.Script().Name().empty()) {
@@ -169,6 +175,7 @@ void CGameMain::Resume() {
 
 void CGameMain::ShutDownStory() {
   interpreter_.SetMovieRunning(false);
+  sound_.StopAllChannels(interpreter_.PlayMode());
   interpreter_.ResetScript();
   scene_.Release();
   scene_.Zoom().Release();
@@ -250,6 +257,8 @@ void CGameMain::Frame() {
     interpreter_.CancelWait();
     if (interpreter_.KeyWaiting()) interpreter_.ReleaseKeyWait();
   }
+  // The music comes back up once no voice plays.
+  sound_.FrameUpdate();
   if (interpreter_.WaitPending()) return;  // an advance request stays pending
   if (AutoMode() && interpreter_.KeyWaiting() && PageComplete() && !VoicePlaying()) {
     int32_t speed =
@@ -487,9 +496,29 @@ void CGameMain::ShowChoiceText() {}
 
 void CGameMain::OnKeyWait() { messages_.OnKeyWait(); }
 
-bool CGameMain::VoicePlaying() { return false; }
+bool CGameMain::VoicePlaying() { return sound_.IsVoicePlaying() != 0; }
 
-void CGameMain::OnAdvance() {}
+void CGameMain::OnAdvance() {
+  if (settings_.Int(CSettingsBlock::kStopVoiceOnAdvance) == 1) sound_.StopVoices();
+}
+
+void CGameMain::ApplySoundSettings() {
+  SoundSettings& s = sound_.Settings();
+  s.master = settings_.Int(CSettingsBlock::kMasterVolume);
+  s.bgm = settings_.Int(CSettingsBlock::kBgmVolume);
+  s.voice = settings_.Int(CSettingsBlock::kVoiceVolume);
+  s.se = settings_.Int(CSettingsBlock::kSeVolume);
+  s.master_mute = settings_.Int(CSettingsBlock::kMasterMute);
+  s.bgm_mute = settings_.Int(CSettingsBlock::kBgmMute);
+  s.voice_mute = settings_.Int(CSettingsBlock::kVoiceMute);
+  s.se_mute = settings_.Int(CSettingsBlock::kSeMute);
+  s.lower_bgm = settings_.Int(CSettingsBlock::kLowerMusicForVoices);
+  for (size_t k = 0; k < SoundSettings::kCharacters; ++k) {
+    s.character_level[k] = settings_.Int(CSettingsBlock::kCharacterVoiceVolume + 4 * k);
+    s.character_mute[k] = settings_.Int(CSettingsBlock::kCharacterVoiceMute + 4 * k);
+  }
+  sound_.ApplySoundSettings();
+}
 
 void CGameMain::EnterScript(std::string_view, uint32_t) {}
 

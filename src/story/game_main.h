@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/sound_channels.h"
 #include "core/game_task.h"
 #include "graphics/picture_loader.h"
 #include "presentation/message_text.h"
@@ -111,6 +112,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   presentation::CTransitions& Transitions() { return transitions_; }
   presentation::CWeather& Weather() { return weather_; }
   presentation::WeatherSettings& WeatherParameters() { return weather_settings_; }
+  CSoundChannels& Sound() { return sound_; }
+  // Pushes the sound part of the settings block into both banks of sound channels.
+  void ApplySoundSettings();
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
   MessageDisplay& Messages() { return messages_; }
@@ -174,6 +178,8 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // The transition and weather tasks (one of each for the whole run).
   presentation::CTransitions transitions_;
   presentation::CWeather weather_;
+  // The script and system banks of sound channels and the script channels' records.
+  CSoundChannels sound_;
   int32_t system_icon_ = 0;
   int32_t windows_hidden_ = 0;
 

@@ -154,7 +154,7 @@ TEST_F(AppTest, WindowTitleSizeAndReceiverOrder) {
     std::vector<std::string> names;
     for (CMessageReceiver* r : app->Window().Receivers().Receivers()) names.push_back(r->ReceiverName());
     EXPECT_EQ(names, (std::vector<std::string>{"CZEKWindow", "CZEKApp", "CDirectDrawManager", "CDraw",
-                                               "CDirectDrawSurface", "CMouse"}));
+                                               "CDirectDrawSurface", "CSoundManager", "CMouse"}));
     EXPECT_TRUE(MessageBoxHistory().empty());
     EXPECT_EQ(CZEKWindow::FromHandle(Handle()), &app->Window());
     return false;
