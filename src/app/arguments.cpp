@@ -99,8 +99,8 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
       return false;
     }
   }
-  if (!args->headless && (args->frames >= 0 || !args->input.empty() || !args->capture.empty() ||
-                          !args->audio_out.empty())) {
+  if (!args->headless &&
+      (args->frames >= 0 || !args->input.empty() || !args->capture.empty() || !args->audio_out.empty())) {
     std::fprintf(stderr, "ferrowind: --frames, --input, --capture and --audio-out need --headless\n");
     *exit_code = 2;
     return false;
