@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kTaskName = "CGameMain";
 constexpr uint32_t kAutoStepMs = 500;
+constexpr uint32_t kFirstFrameFadeMs = 1000;
 
 presentation::SceneServices SceneServicesOf(CPictureLoader* pictures, CPreloadList* preloaded, CGameFiles* files) {
   presentation::SceneServices services;
@@ -80,12 +81,7 @@ void CGameMain::RegisterCommands() {
   story::RegisterTransitionCommands(
       table, interpreter_,
       {scene_, transitions_, display, scene_.Services().pictures, [this] { return Skipping() || EffectSkip(); },
-       [this](presentation::CTransition& transition) {
-         // The story waits until the transition calls it back.
-         transition.SetOwner(this);
-         transition.SetCompletion(&CGameMain::Resume);
-         Finish();
-       }});
+       [this](presentation::CTransition& transition) { HandOverTo(transition); }});
   story::RegisterWeatherCommands(table, interpreter_,
                                  {weather_, weather_settings_, display, scene_.Services().pictures});
   RegisterSoundCommands(table, sound_, variables_, {[this] { return Skipping(); }, {}});
@@ -132,6 +128,9 @@ void CGameMain::PrepareAtStartup() {
 void CGameMain::NewStory(std::string_view script) {
   windows_hidden_ = 0;
   NewMessageWindows();
+  tarot_.fill(TarotEntry());
+  movie_ = MovieRecord();
+  highlights_.Load(files_);
   scene_.Create(kDefaultImageSlots);
   scene_.Zoom().Create(kDefaultZoomViews);
   scene_.SetLetterbox(false, true);
@@ -156,16 +155,35 @@ bool CGameMain::StartGame(std::string_view script) {
     return false;
   }
   variables_.LoadVariables(files_);
-  settings_.SetInt(CSettingsBlock::kSkipActive, 0);
-  settings_.SetInt(CSettingsBlock::kAutoActive, 0);
-  screens_.ShowModes(false, false);
+  TrySetSkip(0);
+  TrySetAuto(0);
   interpreter_.SetPlayMode(script::kPlayNormal);
   interpreter_.RefreshSceneTitle();
   system_icon_ = 0;
   screens_.ShowSystemButtons(false);
   interpreter_.CancelWait();
   story_running_ = true;
+  FadeInFirstFrame();
   return true;
+}
+
+void CGameMain::FadeInFirstFrame() {
+  // The first frame of the game (its scene and empty windows) fades in over a second from whatever the
+  // display shows; the story waits for the fade.
+  CDirectDrawSurface& display = display_.Secondary();
+  CDirectDrawSurface& before = scene_.PreviousScene();
+  if (!display.HasSurface() || !before.HasSurface()) return;
+  const CDirectDrawSurface& cache = scene_.SceneCache();
+  if (first_frame_.Width() != cache.Width() || first_frame_.Height() != cache.Height()) {
+    first_frame_.Release();
+    if (first_frame_.Create(cache.Width(), cache.Height()) != 0) return;
+  }
+  const int offset = display_.HorizontalOffset();
+  before.Blt(0, 0, before.Width(), before.Height(), &display, offset, 0, 0);
+  Draw();
+  first_frame_.Blt(0, 0, first_frame_.Width(), first_frame_.Height(), &display, offset, 0, 0);
+  presentation::TransitionPictures pictures{&display, &before, &first_frame_};
+  if (transitions_.cross.Start(pictures, kFirstFrameFadeMs)) HandOverTo(transitions_.cross);
 }
 
 void CGameMain::Resume() {

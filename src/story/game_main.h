@@ -8,6 +8,7 @@
 // the command dispatcher (CStoryLink), and the interpreter (script::StoryHost). What it asks of the screens
 // around it goes through CStoryScreens.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -29,6 +30,7 @@
 #include "script/variables.h"
 #include "story/settings_block.h"
 #include "story/story_link.h"
+#include "story/story_records.h"
 
 class CDraw;
 class CTaskList;
@@ -152,6 +154,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
 
  private:
   void NewStory(std::string_view script);
+  void FadeInFirstFrame();
   void NewMessageWindows();
   void RegisterCommands();
   void ShutDownStory();
@@ -182,9 +185,14 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CSoundChannels sound_;
   int32_t system_icon_ = 0;
   int32_t windows_hidden_ = 0;
+  std::array<TarotEntry, kTarotEntries> tarot_{};  // (saved)
+  MovieRecord movie_{};                            // (saved)
+  CHighlightTable highlights_;                     // read at every new game
+  CDirectDrawSurface first_frame_;                 // the new game's first frame, faded in
 
   // ---- Kept in the option file ----
   CSettingsBlock settings_;
+  SeenImageBits seen_images_{};
 
   // ---- Input state ----
   bool advance_request_ = false;  // set for one frame when the player confirms

@@ -91,8 +91,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
     size_t next = 0;
     std::vector<int> seen;
     app.SetFrameHook([&](uint64_t frame) {
-      if (frame < 2) return true;
-      if (next == table.size()) return frame < 400;
+      if (frame < 40) return true;  // the first frame fades in for a second
+      if (next == table.size()) return frame < 500;
       const Expected& e = table[next++];
       if (e.code != 20 && e.code != 21) {
         EXPECT_TRUE(app.GameMain().IsGameMainRunning()) << "code " << e.code;
@@ -119,7 +119,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
     EXPECT_EQ(next, table.size());
     EXPECT_TRUE(app.Screens().WasMissing(StoryScreen::kTitle));
     EXPECT_FALSE(app.GameMain().IsGameMainRunning());
-    EXPECT_LT(app.FrameCount(), 400u);  // the quit command ended the loop
+    EXPECT_LT(app.FrameCount(), 500u);  // the quit command ended the loop
     std::vector<int> codes = seen;
     std::sort(codes.begin(), codes.end());
     for (int c = 1; c <= 31; ++c) EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), c)) << c;

@@ -370,3 +370,31 @@ TEST_F(GameMainTest, TheFirstChapterFitsItsWindowAndShowsWhatItIsFor) {
   EXPECT_GT(speakers, 10);
   EXPECT_GT(hidden_frames, 10);  // the window was hidden for a while and shown again
 }
+
+TEST_F(GameMainTest, ANewGameFadesItsFirstFrameInBeforeTheStoryRuns) {
+  Script("<Mov flag,1><KW>\r\n");
+  ASSERT_EQ(display.Secondary().Create(1024, 768), 0);
+  display.Secondary().Fill(0, 0, 1024, 768, 255, 255, 255);  // the screen before the game
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(2);
+  EXPECT_FALSE(Running());  // the fade has the screen
+  EXPECT_EQ(variables.GetInt("flag"), 0);
+  Frames(40);
+  EXPECT_TRUE(Running());
+  Frames(1);
+  EXPECT_EQ(variables.GetInt("flag"), 1);
+}
+
+TEST(HighlightTable, TwoFieldsALineUntilTheFirstEmptyLine) {
+  CHighlightTable table;
+  table.Parse("ch_akane.bmp,hl_akane.bmp\r\nCH_SHIZUKU.BMP,hl_shizuku.bmp\r\n\r\nafter,ignored.bmp\r\n");
+  ASSERT_EQ(table.Rows().size(), 2u);
+  EXPECT_EQ(table.Find("ch_akane.bmp"), "hl_akane.bmp");
+  EXPECT_EQ(table.Find("ch_shizuku.bmp"), "hl_shizuku.bmp");  // names compare without regard to case
+  EXPECT_EQ(table.Find("after"), "");
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "n" + std::to_string(i) + "," + std::string(40, 'x') + "\r\n";
+  table.Parse(many);
+  ASSERT_EQ(table.Rows().size(), 512u);
+  EXPECT_EQ(table.Rows()[0].image.size(), 31u);  // a field holds 31 bytes and its end
+}
