@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -25,17 +26,16 @@ CEffectTables::CEffectTables() : step_(kStepTableSize), float_sine_(kFloatSineSi
   for (int k = 0; k < kFloatSineSize; ++k) float_sine_[k] = static_cast<float>(std::sin(k * 0.00153398046875));
 }
 
-bool CEffectTables::Build(int width, int height) {
-  if (IsBuilt()) return width == width_ && height == height_;
-  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (int64_t{1} << 26)) return false;
-  const size_t n = static_cast<size_t>(width) * height;
-  angle_a_.resize(n);
-  radius_a_.resize(n);
-  angle_b_.resize(n);
-  radius_b_.resize(n);
-  ripple_.resize(n);
-  dither_.resize(n);
-  for (int j = 0; j < height; ++j) {
+CEffectTables::~CEffectTables() { Wait(); }
+
+void CEffectTables::Wait() const {
+  for (std::thread& t : workers_) t.join();
+  workers_.clear();
+}
+
+void CEffectTables::BuildRows(int first, int end) {
+  const int width = width_, height = height_;
+  for (int j = first; j < end; ++j) {
     const double y = j - height / 2;
     for (int i = 0; i < width; ++i) {
       const size_t at = static_cast<size_t>(j) * width + i;
@@ -49,8 +49,38 @@ bool CEffectTables::Build(int width, int height) {
       dither_[at] = kDither[j & 3][i & 3];
     }
   }
+}
+
+bool CEffectTables::Build(int width, int height) {
+  if (IsBuilt()) return width == width_ && height == height_;
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (int64_t{1} << 26)) return false;
+  const size_t n = static_cast<size_t>(width) * height;
+  angle_a_.resize(n);
+  radius_a_.resize(n);
+  angle_b_.resize(n);
+  radius_b_.resize(n);
+  ripple_.resize(n);
+  dither_.resize(n);
   width_ = width;
   height_ = height;
+  // Bands of rows on up to four workers (the tables take most of start-up when built in line); a small
+  // screen, or a system that cannot start a thread, builds them here.
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  if (n < 65536) {
+    BuildRows(0, height);
+    return true;
+  }
+  int done = 0;
+  for (int k = 0; k < workers; ++k) {
+    const int first = height * k / workers, end = height * (k + 1) / workers;
+    try {
+      workers_.emplace_back([this, first, end] { BuildRows(first, end); });
+    } catch (const std::system_error&) {
+      break;
+    }
+    done = end;
+  }
+  if (done < height) BuildRows(done, height);
   return true;
 }
 

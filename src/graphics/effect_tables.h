@@ -18,8 +18,12 @@
 //   float sine             5120 floats: sin(k * 0.00153398046875), so the cosine of k is entry k + 1024
 //
 // Angles are in 1/1024 of a full turn.
+//
+// Build fills the per-pixel tables on worker threads while start-up goes on; the first call of a per-pixel
+// accessor waits for them (the tables are only ever read from the thread that called Build).
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 class CEffectTables {
@@ -29,6 +33,9 @@ class CEffectTables {
   static constexpr int kFloatSineSize = 5120;
 
   CEffectTables();
+  ~CEffectTables();
+  CEffectTables(const CEffectTables&) = delete;
+  CEffectTables& operator=(const CEffectTables&) = delete;
 
   // Builds the per-pixel tables for a screen of width x height. The first successful call builds them;
   // later calls change nothing and return true only when they ask for the same size. False for sizes of
@@ -45,7 +52,10 @@ class CEffectTables {
   const int16_t* RadiusB() const { return Data(radius_b_); }
   const int16_t* Ripple() const { return Data(ripple_); }
   const int16_t* RadiusC() const { return Data(radius_a_); }
-  const uint8_t* Dither() const { return dither_.empty() ? nullptr : dither_.data(); }
+  const uint8_t* Dither() const {
+    Wait();
+    return dither_.empty() ? nullptr : dither_.data();
+  }
 
   // 1024 * sin and 1024 * cos of a / 1024 of a turn; the index is taken modulo 1024.
   int Sine(int a) const { return sine_[a & (kAngleSteps - 1)]; }
@@ -56,7 +66,13 @@ class CEffectTables {
   const float* FloatSine() const { return float_sine_.data(); }
 
  private:
-  static const int16_t* Data(const std::vector<int16_t>& v) { return v.empty() ? nullptr : v.data(); }
+  const int16_t* Data(const std::vector<int16_t>& v) const {
+    Wait();
+    return v.empty() ? nullptr : v.data();
+  }
+  // Waits for the workers of Build (nothing once they are done).
+  void Wait() const;
+  void BuildRows(int first, int end);
 
   int width_ = 0;
   int height_ = 0;
@@ -66,6 +82,7 @@ class CEffectTables {
   int16_t cosine_[kAngleSteps];
   std::vector<uint8_t> step_;
   std::vector<float> float_sine_;
+  mutable std::vector<std::thread> workers_;
 };
 
 // The process-wide tables (Build is called once by the application's start for the logical screen).
