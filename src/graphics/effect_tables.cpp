@@ -85,6 +85,7 @@ bool CEffectTables::Build(int width, int height) {
 }
 
 CEffectTables& EffectTables() {
-  static CEffectTables tables;
-  return tables;
+  // Never destroyed: the process may end while the workers of Build still run, without waiting for them.
+  static CEffectTables* tables = new CEffectTables;
+  return *tables;
 }
