@@ -71,17 +71,19 @@ stop_screen() {
   x_pid=""
 }
 
-# full_screen: presses F4 and waits until the window covers the screen.
+# full_screen WIDTH: presses F4 (the sample game's screen-mode key; the pointer over the window gives it the
+# keyboard) and waits until the window covers the screen.
 full_screen() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --window "$window" F4
+  xdotool mousemove 10 10 >/dev/null 2>&1 || true
+  xdotool mousemove --window "$window" 100 100 >/dev/null 2>&1 || true
+  xdotool key F4
   for _ in $(seq 30); do
     sleep 0.1
     local width
     width="$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ { print $2 }')"
     [ "$width" = "$1" ] && return 0
   done
-  echo "perf: the window did not go full screen" >&2
+  echo "perf: F4 did not make the window full screen" >&2
   return 1
 }
 
@@ -92,6 +94,8 @@ awk '/VmHWM/ { printf "perf peak_rss_mb %.1f\n", $2 / 1024 }' "/proc/$game_pid/s
 if full_screen 1280; then
   sleep 2
   echo "perf idle_cpu_fullscreen_1280x1024_pct $(cpu_pct "$game_pid" 5)"
+else
+  echo "perf idle_cpu_fullscreen_1280x1024_pct n/a"
 fi
 stop_screen
 
@@ -99,5 +103,7 @@ run_screen 3840 2160
 if full_screen 3840; then
   sleep 2
   echo "perf idle_cpu_fullscreen_3840x2160_pct $(cpu_pct "$game_pid" 5)"
+else
+  echo "perf idle_cpu_fullscreen_3840x2160_pct n/a"
 fi
 stop_screen

@@ -55,12 +55,10 @@ bool CEffectTables::Build(int width, int height) {
   if (IsBuilt()) return width == width_ && height == height_;
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (int64_t{1} << 26)) return false;
   const size_t n = static_cast<size_t>(width) * height;
-  angle_a_.resize(n);
-  radius_a_.resize(n);
-  angle_b_.resize(n);
-  radius_b_.resize(n);
-  ripple_.resize(n);
-  dither_.resize(n);
+  for (auto* table : {&angle_a_, &radius_a_, &angle_b_, &radius_b_, &ripple_}) {
+    *table = std::unique_ptr<int16_t[]>(new int16_t[n]);
+  }
+  dither_ = std::unique_ptr<uint8_t[]>(new uint8_t[n]);
   width_ = width;
   height_ = height;
   // Bands of rows on up to four workers (the tables take most of start-up when built in line); a small

@@ -23,6 +23,7 @@
 // accessor waits for them (the tables are only ever read from the thread that called Build).
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -54,7 +55,7 @@ class CEffectTables {
   const int16_t* RadiusC() const { return Data(radius_a_); }
   const uint8_t* Dither() const {
     Wait();
-    return dither_.empty() ? nullptr : dither_.data();
+    return dither_.get();
   }
 
   // 1024 * sin and 1024 * cos of a / 1024 of a turn; the index is taken modulo 1024.
@@ -66,9 +67,9 @@ class CEffectTables {
   const float* FloatSine() const { return float_sine_.data(); }
 
  private:
-  const int16_t* Data(const std::vector<int16_t>& v) const {
+  const int16_t* Data(const std::unique_ptr<int16_t[]>& v) const {
     Wait();
-    return v.empty() ? nullptr : v.data();
+    return v.get();
   }
   // Waits for the workers of Build (nothing once they are done).
   void Wait() const;
@@ -76,8 +77,9 @@ class CEffectTables {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<int16_t> angle_a_, radius_a_, angle_b_, radius_b_, ripple_;
-  std::vector<uint8_t> dither_;
+  // Left uninitialised by Build: the workers write (and so first touch) every entry.
+  std::unique_ptr<int16_t[]> angle_a_, radius_a_, angle_b_, radius_b_, ripple_;
+  std::unique_ptr<uint8_t[]> dither_;
   int16_t sine_[kAngleSteps];
   int16_t cosine_[kAngleSteps];
   std::vector<uint8_t> step_;
