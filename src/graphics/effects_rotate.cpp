@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "graphics/blend_kernels.h"
 #include "graphics/blend_tables.h"
+#include "graphics/cpu_features.h"
 #include "graphics/effect_tables.h"
 #include "graphics/effects.h"
 #include "graphics/effects_common.h"
+#include "graphics/effects_kernels_simd.h"
 
 namespace graphics::effects {
 
@@ -92,6 +95,43 @@ struct Steps {
   int64_t min_x, end_x, min_y, end_y;
 };
 
+#if FERRO_BLEND_SIMD
+// The alpha blend of 8888 pixels along a row, four at a time: the nearest source pixels and their alpha
+// values are fetched one by one, then every byte becomes T1[s][a] + T2[d][a] = d + T1(s, a) - T1(d, a)
+// (exact, graphics/effects_kernels_simd.h); alpha 0 leaves the pixel as it is. Returns the pixels done.
+int64_t AlphaRun8888Sse2(uint8_t* d, const CDirectDrawSurface* src, int sx, int sy, int64_t px, int64_t py, int64_t dx,
+                         int64_t dy, int64_t count) {
+  using kernels::simd::T1Words;
+  const __m128i zero = _mm_setzero_si128();
+  const uint8_t* const pixel_base = src->PixelRow(sy) + ptrdiff_t{sx} * 4;
+  const uint8_t* const alpha_base = src->AlphaRow(sy) + sx;
+  const ptrdiff_t pitch = src->Pitch(), alpha_pitch = src->Width();
+  int64_t t = 0;
+  for (; t + 4 <= count; t += 4, d += 16) {
+    uint32_t pixels[4];
+    uint32_t alphas = 0;
+    for (int k = 0; k < 4; ++k, px += dx, py += dy) {
+      const ptrdiff_t col = static_cast<ptrdiff_t>(px >> 16), row = static_cast<ptrdiff_t>(py >> 16);
+      std::memcpy(&pixels[k], pixel_base + row * pitch + col * 4, 4);
+      alphas |= static_cast<uint32_t>(alpha_base[row * alpha_pitch + col]) << (8 * k);
+    }
+    if (alphas == 0) continue;
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(alphas));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);  // every pixel's alpha on its four bytes
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    auto half = [&](__m128i sv, __m128i dv, __m128i av) {
+      return _mm_add_epi16(_mm_sub_epi16(dv, T1Words(dv, av)), T1Words(sv, av));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi8(a, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi8(a, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  }
+  return t;
+}
+#endif
+
 template <int kBytes>
 void DrawRows(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const Rotation& rot, Mode mode,
               const ByteImage* mask, const Box& box, const Steps& st) {
@@ -107,7 +147,19 @@ void DrawRows(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const Rota
     uint8_t* d = dst->PixelRow(static_cast<int>(j)) + (box.left + first) * kBytes;
     const uint8_t* m = mask != nullptr ? mask->Row(static_cast<int>(j)) + box.left : nullptr;
     int64_t px = row_x + first * st.col_dx, py = row_y + first * st.col_dy;
-    for (int64_t t = first; t < end; ++t, px += st.col_dx, py += st.col_dy, d += kBytes) {
+    int64_t t = first;
+#if FERRO_BLEND_SIMD
+    if constexpr (kBytes == 4) {
+      if (mode == Mode::Alpha && SimdLevel() >= 1) {
+        const int64_t done = AlphaRun8888Sse2(d, src, rot.sx, rot.sy, px, py, st.col_dx, st.col_dy, end - first);
+        t += done;
+        px += done * st.col_dx;
+        py += done * st.col_dy;
+        d += done * kBytes;
+      }
+    }
+#endif
+    for (; t < end; ++t, px += st.col_dx, py += st.col_dy, d += kBytes) {
       if (m != nullptr && m[t] == 255) continue;
       const int scol = rot.sx + static_cast<int>(px >> 16), srow = rot.sy + static_cast<int>(py >> 16);
       const uint8_t* s = src->PixelRow(srow) + scol * kBytes;
