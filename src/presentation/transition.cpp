@@ -41,16 +41,7 @@ bool CTransition::Prepare(const TransitionPictures& pictures, uint32_t duration)
   pictures_ = pictures;
   width_ = w;
   height_ = h;
-  offset_x_ = (target->Width() - w) / 2;
-  offset_y_ = (target->Height() - h) / 2;
   out_ = target;
-  if (target->Width() != w || target->Height() != h) {
-    // The pictures cover the middle of a wider target: draw on a view of that part.
-    view_.Release();
-    uint8_t* first = target->PixelRow(offset_y_) + static_cast<ptrdiff_t>(offset_x_) * target->BytesPerPixel();
-    if (view_.Attach(first, w, h, target->Pitch(), target->Format()) != 0) return false;
-    out_ = &view_;
-  }
   if (weights_.size() != static_cast<size_t>(w) * h) weights_.assign(static_cast<size_t>(w) * h, 0);
   duration_ = std::max<uint32_t>(duration, 1);
   start_ = platform::GetTickCount();
@@ -77,7 +68,6 @@ void CTransition::Step() {
   } else {
     last = Render(platform::GetTickCount() - start_);
   }
-  MarkTargetDirty();
   if (last) {
     running_ = false;
     Finish();
@@ -101,11 +91,5 @@ fx::ByteImage CTransition::Weights() { return fx::MakeByteImage(weights_.data(),
 void CTransition::ShowOld() { out_->Blt(0, 0, width_, height_, Old(), 0, 0, 0); }
 void CTransition::ShowNew() { out_->Blt(0, 0, width_, height_, New(), 0, 0, 0); }
 void CTransition::BlendWeights() { fx::MaskBlend(out_, Old(), New(), Weights()); }
-
-void CTransition::MarkTargetDirty() {
-  if (out_ && out_ != pictures_.target) {
-    pictures_.target->MarkDirty(offset_x_, offset_y_, offset_x_ + width_, offset_y_ + height_);
-  }
-}
 
 }  // namespace presentation

@@ -63,7 +63,7 @@ class CTransition : public CGameTask {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // The surface frames are drawn on: the target, or its centred part of the pictures' size.
+  // The surface frames are drawn on (the target; the pictures cover its top-left part).
   CDirectDrawSurface* Out() { return out_; }
   CDirectDrawSurface* Old() { return pictures_.old_image; }
   CDirectDrawSurface* New() { return pictures_.new_image; }
@@ -84,18 +84,13 @@ class CTransition : public CGameTask {
   }
 
  private:
-  void MarkTargetDirty();
-
   TransitionPictures pictures_;
-  CDirectDrawSurface view_;
   CDirectDrawSurface* out_ = nullptr;
   CDirectDrawSurface work_;
   std::vector<uint8_t> work_pixels_;
   std::vector<uint8_t> weights_;
   int width_ = 0;
   int height_ = 0;
-  int offset_x_ = 0;
-  int offset_y_ = 0;
   uint32_t duration_ = 1;
   uint32_t start_ = 0;
   bool running_ = false;

@@ -101,7 +101,8 @@ bool CUpdatePattern::Begin(const TransitionPictures& pictures, uint32_t duration
   cell_height_ = cell_height;
   columns_ = static_cast<int>(std::lround(static_cast<double>(Width()) / cell_width));
   rows_ = static_cast<int>(std::lround(static_cast<double>(Height()) / cell_height));
-  ShowNew();
+  // Nothing is drawn yet: the first frame shows the new picture under frame 0 of the pattern at once,
+  // without a frame of the bare new picture before it.
   return true;
 }
 
@@ -113,7 +114,7 @@ int CUpdatePattern::FrameAt(uint32_t elapsed) const {
 bool CUpdatePattern::Render(uint32_t elapsed) {
   const int f = FrameAt(elapsed);
   CDirectDrawSurface* out = Out();
-  ShowNew();
+  ShowNew();  // also where the cells do not reach
   for (int r = 0; r < rows_; ++r) {
     for (int c = 0; c < columns_; ++c) {
       out->Blt(c * cell_width_, r * cell_height_, cell_width_, cell_height_, pattern_, f * cell_width_, 0, 2);

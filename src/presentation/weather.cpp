@@ -142,16 +142,8 @@ bool CEasyWeather::BelowGround(double y, double z) {
 }
 
 CDirectDrawSurface* CEasyWeather::Target() {
-  if (!target_ || !target_->HasSurface()) return nullptr;
-  if (target_->Width() <= kScreenWidth && target_->Height() <= kScreenHeight) return target_;
-  // A wider picture holds the logical screen in its middle.
-  const int ox = (target_->Width() - kScreenWidth) / 2, oy = (target_->Height() - kScreenHeight) / 2;
-  uint8_t* first = target_->PixelRow(oy) + static_cast<ptrdiff_t>(ox) * target_->BytesPerPixel();
-  if (!view_.HasSurface() || view_.Lock() != first || view_.Pitch() != target_->Pitch()) {
-    view_.Release();
-    if (view_.Attach(first, kScreenWidth, kScreenHeight, target_->Pitch(), target_->Format()) != 0) return nullptr;
-  }
-  return &view_;
+  // The logical screen is the top-left part of a wider picture; what falls beyond it is never shown.
+  return target_ && target_->HasSurface() ? target_ : nullptr;
 }
 
 // ---- rain ----------------------------------------------------------------------------------------------

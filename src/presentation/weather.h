@@ -146,7 +146,6 @@ class CEasyWeather : public CGameTask {
   uint32_t seed_;
   bool active_ = false;
   CDirectDrawSurface* target_ = nullptr;
-  CDirectDrawSurface view_;
   // Unit direction, its perpendicular, the spawn origin.
   double dx_ = 0, dy_ = 1, px_ = 1, py_ = 0, ox_ = 0, oy_ = 0;
 };

@@ -413,7 +413,7 @@ TEST(TransitionTest, TaskRunsOnTheClockAndAClickShowsTheNewScene) {
   platform::SetClock(nullptr);
 }
 
-TEST(TransitionTest, PicturesInAWiderTargetAreCentred) {
+TEST(TransitionTest, PicturesCoverTheTopLeftOfAWiderTarget) {
   Scenes s;
   CDirectDrawSurface wide;
   wide.Create(kW + 16, kH);
@@ -423,10 +423,15 @@ TEST(TransitionTest, PicturesInAWiderTargetAreCentred) {
   ASSERT_TRUE(cross.Begin({&wide, &s.old_image, &s.new_image}, 100));
   EXPECT_TRUE(cross.Render(128));
   for (int y = 0; y < kH; ++y) {
-    EXPECT_TRUE(At(wide, 0, y) == (Rgb{1, 2, 3}));
-    EXPECT_TRUE(At(wide, kW + 15, y) == (Rgb{1, 2, 3}));
-    for (int x = 0; x < kW; ++x) ASSERT_TRUE(At(wide, x + 8, y) == s.New(x, y));
+    for (int x = 0; x < kW; ++x) ASSERT_TRUE(At(wide, x, y) == s.New(x, y));
+    for (int x = kW; x < kW + 16; ++x) ASSERT_TRUE(At(wide, x, y) == (Rgb{1, 2, 3}));
   }
+  // A wiping frame too: the mask blend leaves the columns beyond the pictures alone.
+  presentation::CUpdateCircle circle;
+  ASSERT_TRUE(circle.Begin({&wide, &s.old_image, &s.new_image}, 100, presentation::CUpdateCircle::kWipe));
+  circle.Render(50);
+  for (int y = 0; y < kH; ++y)
+    for (int x = kW; x < kW + 16; ++x) ASSERT_TRUE(At(wide, x, y) == (Rgb{1, 2, 3}));
 }
 
 }  // namespace
