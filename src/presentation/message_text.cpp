@@ -309,8 +309,19 @@ void MessageText::PreRender(MessageRecord* r, CDirectDrawSurface* surface, bool 
                             TextRenderer* renderer) {
   if (surface == nullptr || !surface->HasSurface() || renderer == nullptr) return;
   if (clear) {
-    surface->Clear(0, 0, 0);
-    std::memset(surface->GetAlpha(), 0, static_cast<size_t>(surface->Width()) * surface->Height());
+    // Only what the last page drew needs clearing (its boxes are kept as the surface's dirty rectangle);
+    // a surface without one is cleared whole.
+    platform::Rect r = surface->HasDirty() ? surface->GetDirty()
+                                           : platform::Rect{0, 0, surface->Width(), surface->Height()};
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, surface->Width());
+    r.bottom = std::min(r.bottom, surface->Height());
+    if (r.right > r.left && r.bottom > r.top) {
+      surface->Fill(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, 0);
+      for (int y = r.top; y < r.bottom; ++y) std::memset(surface->AlphaRow(y) + r.left, 0, r.right - r.left);
+    }
+    surface->ClearDirty();
   }
   renderer->SetWeight(10);
   renderer->SetStyle(style);
@@ -325,10 +336,14 @@ void MessageText::PreRender(MessageRecord* r, CDirectDrawSurface* surface, bool 
     else
       renderer->SetColour(cell.red, cell.green, cell.blue);
     int w = cell.kind == kCellSingleByte ? cell.size / 2 : cell.size;
+    // Everything a cell draws lies in its 2w x size box (an icon: w wide, at most its picture's height).
+    surface->MarkDirty(at.x, at.y, at.x + 2 * std::max(w, 1), at.y + std::max(cell.size, 1));
     if (cell.kind == kCellIcon) {
       CDirectDrawSurface* icon = IconPicture(cell.icon);
       if (icon != nullptr && icon->Width() > 0)
         graphics::effects::ZoomBlt(surface, at.x, at.y, icon, w * 1024 / icon->Width());
+      if (icon != nullptr && icon->Width() > 0)
+        surface->MarkDirty(at.x, at.y, at.x + w + 1, at.y + icon->Height() * w / icon->Width() + 2);
     } else {
       renderer->SetSize(w, cell.size);
       renderer->SetPosition(at.x, at.y);
@@ -343,6 +358,7 @@ void MessageText::PreRender(MessageRecord* r, CDirectDrawSurface* surface, bool 
         size_t n = SjisCharLength(text.data() + b, text.data() + text.size());
         if (n == 0) break;
         TextPoint rp = RubyPosition(*r, s, static_cast<int>(b));
+        surface->MarkDirty(rp.x, rp.y, rp.x + 2 * ruby_size, rp.y + ruby_size);
         renderer->SetPosition(rp.x, rp.y);
         renderer->DrawText(surface, text.substr(b, n));
         b += n;

@@ -162,6 +162,55 @@ bool TextRenderer::DrawText(CDirectDrawSurface* target, std::string_view text) {
   return true;
 }
 
+void TextRenderer::ClearCache() {
+  coverage_.clear();
+  if (glyphs_) glyphs_->ClearCache();
+}
+
+const TextRenderer::Coverage& TextRenderer::SmoothCoverage(const platform::GlyphBitmap& glyph, uint16_t code) {
+  // The coverage depends only on the glyph, the box and the canvas: kept per face, size, weight, direction
+  // and character.
+  auto [face, inserted] = face_ids_.emplace(face_, static_cast<uint32_t>(face_ids_.size()));
+  (void)inserted;
+  bool cacheable = face->second < 256 && height_ < 4096 && width_ < 4096;
+  uint64_t key = static_cast<uint64_t>(face->second) << 56 | static_cast<uint64_t>(height_) << 44 |
+                 static_cast<uint64_t>(width_) << 32 | static_cast<uint64_t>(weight_ / 100) << 20 |
+                 static_cast<uint64_t>(Vertical()) << 16 | code;
+  if (cacheable) {
+    auto it = coverage_.find(key);
+    if (it != coverage_.end()) return it->second;
+    if (coverage_.size() >= (1u << 15)) coverage_.clear();
+  }
+  Coverage& c = cacheable ? coverage_[key] : scratch_;
+  c = Coverage{};
+  // Box pixels whose nine samples (2i +- 1, 2j +- 1 on the double-size canvas at (8, 8)) can reach the glyph.
+  int i0 = std::max(0, (glyph.left - 2) / 2), j0 = std::max(0, (glyph.top - 2) / 2);
+  int i1 = std::min(2 * width_, (glyph.left + glyph.width + 1) / 2 + 1);
+  int j1 = std::min(height_, (glyph.top + glyph.height + 1) / 2 + 1);
+  if (i0 >= i1 || j0 >= j1) return c;
+  auto covered = [&](int u, int v) -> int {
+    int cx = 8 + u, cy = 8 + v;
+    if (cx < 0 || cy < 0 || cx >= kCanvasWidth || cy >= kCanvasHeight) return 0;
+    return glyph.At(u, v);
+  };
+  c.left = i0;
+  c.top = j0;
+  c.width = i1 - i0;
+  c.height = j1 - j0;
+  c.alpha.assign(static_cast<size_t>(c.width) * c.height, 0);
+  for (int j = j0; j < j1; ++j)
+    for (int i = i0; i < i1; ++i) {
+      int u = 2 * i, v = 2 * j;
+      int C = covered(u, v), U = covered(u, v - 1), D = covered(u, v + 1), L = covered(u - 1, v),
+          R = covered(u + 1, v);
+      int UL = covered(u - 1, v - 1), UR = covered(u + 1, v - 1), DL = covered(u - 1, v + 1),
+          DR = covered(u + 1, v + 1);
+      int k = U + D + L + R + UL + UR + DL + DR + 4 * C + 2 * (U & C & D) + 2 * (L & C & R);
+      c.alpha[static_cast<size_t>(j - j0) * c.width + (i - i0)] = static_cast<uint8_t>(k * 255 >> 4);
+    }
+  return c;
+}
+
 void TextRenderer::DrawCharacter(CDirectDrawSurface* target, uint16_t code, int style) {
   if (style == 1 || style == 5 || glyphs_ == nullptr) return;
   bool doubled = style != kHard;
@@ -213,19 +262,25 @@ void TextRenderer::DrawCharacter(CDirectDrawSurface* target, uint16_t code, int 
   if (i0 >= i1 || j0 >= j1) return;
 
   if (style == kSmooth) {
+    const Coverage& cover = SmoothCoverage(glyph, code);
     graphics::Rgb colour{red_, green_, blue_};
-    for (int j = j0; j < j1; ++j) {
+    uint32_t packed = graphics::PackColour(format, red_, green_, blue_);
+    int u0 = std::max(i0, cover.left), u1 = std::min(i1, cover.left + cover.width);
+    int v0 = std::max(j0, cover.top), v1 = std::min(j1, cover.top + cover.height);
+    for (int j = v0; j < v1; ++j) {
       uint8_t* row = target->PixelRow(y_ + j);
       uint8_t* alpha = target->AlphaRow(y_ + j);
-      for (int i = i0; i < i1; ++i) {
-        int u = 2 * i, v = 2 * j;
-        int C = covered(u, v), U = covered(u, v - 1), D = covered(u, v + 1), L = covered(u - 1, v),
-            R = covered(u + 1, v);
-        int UL = covered(u - 1, v - 1), UR = covered(u + 1, v - 1), DL = covered(u - 1, v + 1),
-            DR = covered(u + 1, v + 1);
-        int k = U + D + L + R + UL + UR + DL + DR + 4 * C + 2 * (U & C & D) + 2 * (L & C & R);
-        if (k == 0) continue;
-        Composite(row + static_cast<ptrdiff_t>(x_ + i) * bytes, alpha + x_ + i, format, bytes, k * 255 >> 4, colour);
+      const uint8_t* a = cover.alpha.data() + static_cast<size_t>(j - cover.top) * cover.width - cover.left;
+      for (int i = u0; i < u1; ++i) {
+        if (a[i] == 0) continue;
+        uint8_t* pixel = row + static_cast<ptrdiff_t>(x_ + i) * bytes;
+        if (alpha[x_ + i] == 0) {
+          // Over nothing the composite is the text colour itself with the coverage as alpha.
+          graphics::StorePixel(pixel, bytes, packed);
+          alpha[x_ + i] = a[i];
+        } else {
+          Composite(pixel, alpha + x_ + i, format, bytes, a[i], colour);
+        }
       }
     }
     return;

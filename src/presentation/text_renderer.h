@@ -15,7 +15,9 @@
 // parts of a glyph outside it count as not covered.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +25,8 @@ class CDirectDrawSurface;
 
 namespace platform {
 class Glyphs;
-}
+struct GlyphBitmap;
+}  // namespace platform
 
 class TextRenderer {
  public:
@@ -78,8 +81,18 @@ class TextRenderer {
   const std::vector<std::string>& HorizontalFonts() const { return horizontal_; }
   const std::vector<std::string>& VerticalFonts() const { return vertical_; }
 
+ // Forgets every rasterised glyph (the backend's cache and the filtered coverage kept here).
+  void ClearCache();
+
  private:
+  // The smooth style's coverage of one character box (0..255 per pixel), from its first covered box pixel.
+  struct Coverage {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> alpha;
+  };
+
   void DrawCharacter(CDirectDrawSurface* target, uint16_t code, int style);
+  const Coverage& SmoothCoverage(const platform::GlyphBitmap& glyph, uint16_t code);
 
   platform::Glyphs* glyphs_ = nullptr;
   std::string face_;
@@ -91,4 +104,7 @@ class TextRenderer {
   int style_ = 0;
   std::vector<std::string> horizontal_;
   std::vector<std::string> vertical_;
+  std::map<std::string, uint32_t, std::less<>> face_ids_;
+  std::unordered_map<uint64_t, Coverage> coverage_;
+  Coverage scratch_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,3 +176,21 @@ TEST_F(MessageWindowTest, ClearedPagesGoToTheBacklogAndOutOfRangeWindowsDoNothin
 }
 
 }  // namespace
+
+TEST_F(MessageWindowTest, ARenderedPageLeavesNothingOfTheLastOne) {
+  MessageDisplay::Window& w = *display_.At(0);
+  display_.AppendText("長い一ページ目の文章が、ここに三行ほど続いていて、右の端までぎっしりと詰まっている。\r\nabc");
+  display_.AppendRuby("茜", "あかね");
+  display_.FinishPage(false);
+  display_.ClearWindow(0);
+  display_.AppendText("短い。");
+  display_.FinishPage(false);
+  // The same page rasterised onto a fresh surface.
+  CDirectDrawSurface fresh;
+  fresh.Create(1024, 768);
+  text_.PreRender(&w.record, &fresh, false, true, &renderer_);
+  for (int y = 0; y < 768; ++y) {
+    ASSERT_EQ(std::memcmp(w.text.PixelRow(y), fresh.PixelRow(y), 4 * 1024), 0) << y;
+    ASSERT_EQ(std::memcmp(w.text.AlphaRow(y), fresh.AlphaRow(y), 1024), 0) << y;
+  }
+}

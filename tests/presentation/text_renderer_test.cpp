@@ -74,6 +74,11 @@ class TextRendererTest : public ::testing::Test {
     platform::InitBackend(platform::Backend::Headless);
     renderer.Initialise(&glyphs);
   }
+  // A new bitmap for every character; what the renderer derived from the old one is forgotten.
+  void SetGlyph(int left, int top, const std::vector<std::string>& rows) {
+    glyphs.Set(left, top, rows);
+    renderer.ClearCache();
+  }
   FixedGlyphs glyphs;
   TextRenderer renderer;
 };
@@ -103,7 +108,7 @@ TEST_F(TextRendererTest, SettersKeepTheirDefaultsAndClamps) {
 }
 
 TEST_F(TextRendererTest, CharactersAdvanceByWidthAndHalfWidth) {
-  glyphs.Set(0, 0, {"#"});
+  SetGlyph(0, 0, {"#"});
   Surface t;
   renderer.SetSize(24, 24);
   renderer.SetPosition(10, 5);
@@ -118,7 +123,7 @@ TEST_F(TextRendererTest, CharactersAdvanceByWidthAndHalfWidth) {
 }
 
 TEST_F(TextRendererTest, PositionTestOnlyLooksAtTheFirstBox) {
-  glyphs.Set(0, 0, {"#"});
+  SetGlyph(0, 0, {"#"});
   Surface t(100, 50);
   renderer.SetSize(20, 20);
   for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {80, 0}, {0, 30}, {100, 0}}) {
@@ -137,7 +142,7 @@ TEST_F(TextRendererTest, StyleRules) {
   renderer.SetSize(20, 20);
   renderer.SetPosition(0, 0);
   // Styles 1 and 5 draw nothing.
-  glyphs.Set(0, 0, {"###", "###", "###"});
+  SetGlyph(0, 0, {"###", "###", "###"});
   for (int style : {1, 5}) {
     renderer.SetStyle(style);
     renderer.DrawText(&t.s, "あ");
@@ -147,16 +152,16 @@ TEST_F(TextRendererTest, StyleRules) {
   // Smooth: nine set samples give 255, a lone centre 63, a lone neighbour 15 (the canvas holds the glyph at
   // double size; box pixel (i, j) samples (2i, 2j) and its neighbours).
   renderer.SetStyle(2);
-  glyphs.Set(1, 1, {"###", "###", "###"});  // centred on sample (2, 2): box pixel (1, 1)
+  SetGlyph(1, 1, {"###", "###", "###"});  // centred on sample (2, 2): box pixel (1, 1)
   renderer.DrawText(&t.s, "あ");
   EXPECT_EQ(t.Alpha(1, 1), 255);
   EXPECT_EQ(glyphs.last.height, 40);  // rasterised at twice the size
   Surface t2;
-  glyphs.Set(2, 2, {"#"});
+  SetGlyph(2, 2, {"#"});
   renderer.DrawText(&t2.s, "あ");
   EXPECT_EQ(t2.Alpha(1, 1), 63);
   Surface t3;
-  glyphs.Set(3, 2, {"#"});  // right neighbour of sample (2, 2); also left neighbour of (4, 2)
+  SetGlyph(3, 2, {"#"});  // right neighbour of sample (2, 2); also left neighbour of (4, 2)
   renderer.DrawText(&t3.s, "あ");
   EXPECT_EQ(t3.Alpha(1, 1), 15);
   EXPECT_EQ(t3.Alpha(2, 1), 15);
@@ -164,7 +169,7 @@ TEST_F(TextRendererTest, StyleRules) {
   // Twelve pixels or less: always hard, at the font's own height.
   Surface t4;
   renderer.SetSize(12, 12);
-  glyphs.Set(2, 2, {"#"});
+  SetGlyph(2, 2, {"#"});
   renderer.DrawText(&t4.s, "あ");
   EXPECT_EQ(glyphs.last.height, 12);
   EXPECT_EQ(t4.Alpha(2, 2), 255);
@@ -174,7 +179,7 @@ TEST_F(TextRendererTest, StyleRules) {
   renderer.SetSize(20, 20);
   renderer.SetStyle(3);
   renderer.SetColour(200, 100, 0);
-  glyphs.Set(4, 4, {"##", "##"});  // exactly box pixel (2, 2)
+  SetGlyph(4, 4, {"##", "##"});  // exactly box pixel (2, 2)
   renderer.DrawText(&t5.s, "あ");
   EXPECT_EQ(t5.Pixel(2, 2), 0xC86400u);
   EXPECT_EQ(t5.Alpha(2, 2), 255);
@@ -192,7 +197,7 @@ TEST_F(TextRendererTest, SmoothCompositesOverWhatIsThere) {
   renderer.SetSize(20, 20);
   renderer.SetStyle(2);
   renderer.SetColour(255, 255, 255);
-  glyphs.Set(2, 2, {"#"});  // a = 63 at (1, 1)
+  SetGlyph(2, 2, {"#"});  // a = 63 at (1, 1)
   renderer.DrawText(&t.s, "あ");
   // b = 255 * 192 / 255 = 192; channel = (old * 192 + 255 * 63) / 255
   EXPECT_EQ(t.Pixel(1, 1),
