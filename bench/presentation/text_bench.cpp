@@ -164,9 +164,8 @@ void BM_TypedFrame_vs_pixman_boxes_Ref(benchmark::State& state) {
       premul[y * 1024 + x] = a << 24 | m(16) | m(8) | m(0);
     }
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1024, 768, premul.data(), 1024 * 4);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, 1024, 768,
-                                                 reinterpret_cast<uint32_t*>(page.screen.PixelRow(0)),
-                                                 page.screen.Pitch());
+  pixman_image_t* dst = pixman_image_create_bits(
+      PIXMAN_x8r8g8b8, 1024, 768, reinterpret_cast<uint32_t*>(page.screen.PixelRow(0)), page.screen.Pitch());
   struct Box {
     int x, y, size, fade;
   };

@@ -311,8 +311,8 @@ void MessageText::PreRender(MessageRecord* r, CDirectDrawSurface* surface, bool 
   if (clear) {
     // Only what the last page drew needs clearing (its boxes are kept as the surface's dirty rectangle);
     // a surface without one is cleared whole.
-    platform::Rect r = surface->HasDirty() ? surface->GetDirty()
-                                           : platform::Rect{0, 0, surface->Width(), surface->Height()};
+    platform::Rect r =
+        surface->HasDirty() ? surface->GetDirty() : platform::Rect{0, 0, surface->Width(), surface->Height()};
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, surface->Width());

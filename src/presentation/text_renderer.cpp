@@ -201,8 +201,7 @@ const TextRenderer::Coverage& TextRenderer::SmoothCoverage(const platform::Glyph
   for (int j = j0; j < j1; ++j)
     for (int i = i0; i < i1; ++i) {
       int u = 2 * i, v = 2 * j;
-      int C = covered(u, v), U = covered(u, v - 1), D = covered(u, v + 1), L = covered(u - 1, v),
-          R = covered(u + 1, v);
+      int C = covered(u, v), U = covered(u, v - 1), D = covered(u, v + 1), L = covered(u - 1, v), R = covered(u + 1, v);
       int UL = covered(u - 1, v - 1), UR = covered(u + 1, v - 1), DL = covered(u - 1, v + 1),
           DR = covered(u + 1, v + 1);
       int k = U + D + L + R + UL + UR + DL + DR + 4 * C + 2 * (U & C & D) + 2 * (L & C & R);

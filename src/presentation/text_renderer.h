@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CDirectDrawSurface;
@@ -81,7 +81,7 @@ class TextRenderer {
   const std::vector<std::string>& HorizontalFonts() const { return horizontal_; }
   const std::vector<std::string>& VerticalFonts() const { return vertical_; }
 
- // Forgets every rasterised glyph (the backend's cache and the filtered coverage kept here).
+  // Forgets every rasterised glyph (the backend's cache and the filtered coverage kept here).
   void ClearCache();
 
  private:
