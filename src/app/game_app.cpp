@@ -308,7 +308,7 @@ int CGameApp::MessageLoop() {
 }
 
 void CGameApp::Shutdown() {
-  if (draw_.IsFullscreen()) draw_.SetFullscreen(0);
+  draw_.LeaveFullscreenForExit();
   ReleaseInstance();
   story_->Release();
   window_.Destroy();

@@ -117,11 +117,11 @@ void CDraw::Present() {
     DirectDrawManager().CheckLost();
     secondary_.MarkDirty(0, 0, secondary_.Width(), secondary_.Height());
   }
+  // Nothing drawn since the last frame: the picture on screen is still right, in a window and in full
+  // screen alike.
+  if (!secondary_.HasDirty()) return;
   platform::Rect dirty = secondary_.GetDirty();
-  if (!fullscreen_) {
-    if (!secondary_.HasDirty()) return;
-    CopyToScreen(dirty, dirty.left, dirty.top);
-  } else if (!wide_active_) {
+  if (!wide_active_) {
     CopyToScreen(dirty, dirty.left, dirty.top);
   } else {
     // The logical screen sits in the middle; columns right of it are black and fill both side bars.
@@ -137,7 +137,7 @@ void CDraw::Present() {
   secondary_.ClearDirty();
 }
 
-void CDraw::SwitchFullscreen(int on, bool wide) {
+void CDraw::SwitchFullscreen(int on, bool wide, bool for_exit) {
   if (wide_) wide_active_ = 0;
   fullscreen_ = on ? 1 : 0;
   mode_change_ = 1;
@@ -159,12 +159,17 @@ void CDraw::SwitchFullscreen(int on, bool wide) {
   secondary_.MarkDirty(0, 0, secondary_.Width(), secondary_.Height());
   presenter_.Invalidate();
   mode_change_ = 0;
-  // A desktop no wider than the logical screen cannot hold the window.
-  if (!on && desktop_width_ == logical_width_) SwitchFullscreen(1, false);
+  // A desktop no wider than the logical screen cannot hold the window; leaving full screen because the
+  // program ends must not switch it on again.
+  if (!on && !for_exit && desktop_width_ == logical_width_) SwitchFullscreen(1, false);
 }
 
 void CDraw::SetFullscreen(int on) { SwitchFullscreen(on, false); }
 void CDraw::SetFullscreenWide(int on) { SwitchFullscreen(on, true); }
+
+void CDraw::LeaveFullscreenForExit() {
+  if (fullscreen_) SwitchFullscreen(0, false, true);
+}
 
 void CDraw::Backup() {
   if (backup_.Width() == secondary_.Width() && backup_.Height() == secondary_.Height()) secondary_.CopyToDIB(&backup_);
@@ -179,7 +184,9 @@ int CDraw::OnMessage(platform::WindowHandle window, uint32_t message, platform::
   CDisplayMode::OnMessage(window, message, wparam, lparam);
   switch (message) {
     case platform::WM_DESTROY:
-      if (fullscreen_) SetFullscreen(0);
+      // The window goes: nothing is shown any more, and nothing of the presenter outlives the window.
+      LeaveFullscreenForExit();
+      presenter_.Close();
       SurfaceRegistry().Clear();
       break;
     case platform::WM_DISPLAYCHANGE:

@@ -54,6 +54,9 @@ class CDraw : public CTask, public CDisplayMode {
   void SetFrameRate(int rate) { timer_.SetFrameRate(rate); }
   void SetFullscreen(int on);
   void SetFullscreenWide(int on);
+  // Back to the window because the program ends (or the window goes): on a desktop as wide as the logical
+  // screen this does not switch full screen on again.
+  void LeaveFullscreenForExit();
   int IsFullscreen() const { return fullscreen_; }
   int IsWideActive() const { return wide_active_; }
 
@@ -66,7 +69,7 @@ class CDraw : public CTask, public CDisplayMode {
   int HorizontalOffset() const { return horizontal_offset_; }
 
  private:
-  void SwitchFullscreen(int on, bool wide);
+  void SwitchFullscreen(int on, bool wide, bool for_exit = false);
   // Copies a rectangle of the secondary surface into the presenter's frame at (dest_x, dest_y).
   void CopyToScreen(const platform::Rect& source, int dest_x, int dest_y);
   void Backup();

@@ -77,11 +77,20 @@ void Presenter::Update(const uint8_t* pixels, int pitch, const Rect& source, int
   int sx = source.left + (dest.left - dest_x);
   int sy = source.top + (dest.top - dest_y);
   size_t bytes = static_cast<size_t>(dest.Width()) * 4;
-  for (int y = 0; y < dest.Height(); ++y)
-    std::memcpy(
-        &p.frame[static_cast<size_t>(dest.top + y) * static_cast<size_t>(p.width) + static_cast<size_t>(dest.left)],
-        pixels + static_cast<ptrdiff_t>(sy + y) * pitch + static_cast<ptrdiff_t>(sx) * 4, bytes);
-  p.AddPending(dest);
+  // Only rows that really differ count as changed: a picture drawn again the same costs no upload and
+  // no present.
+  int first_changed = -1, last_changed = -1;
+  for (int y = 0; y < dest.Height(); ++y) {
+    uint32_t* row =
+        &p.frame[static_cast<size_t>(dest.top + y) * static_cast<size_t>(p.width) + static_cast<size_t>(dest.left)];
+    const uint8_t* from = pixels + static_cast<ptrdiff_t>(sy + y) * pitch + static_cast<ptrdiff_t>(sx) * 4;
+    if (std::memcmp(row, from, bytes) == 0) continue;
+    std::memcpy(row, from, bytes);
+    if (first_changed < 0) first_changed = y;
+    last_changed = y;
+  }
+  if (first_changed >= 0)
+    p.AddPending({dest.left, dest.top + first_changed, dest.right, dest.top + last_changed + 1});
 }
 
 void Presenter::FillBlack(const Rect& area) {
@@ -90,27 +99,31 @@ void Presenter::FillBlack(const Rect& area) {
   if (r.Empty()) return;
   for (int y = r.top; y < r.bottom; ++y) {
     uint32_t* row = &p.frame[static_cast<size_t>(y) * static_cast<size_t>(p.width)];
-    std::fill(row + r.left, row + r.right, 0u);
+    if (std::any_of(row + r.left, row + r.right, [](uint32_t v) { return v != 0; })) {
+      std::fill(row + r.left, row + r.right, 0u);
+      p.AddPending({r.left, y, r.right, y + 1});
+    }
   }
-  p.AddPending(r);
 }
 
-void Presenter::Show() {
+bool Presenter::Show() {
   Impl& p = *impl_;
-  if (!p.open) return;
-  if (!p.pending.Empty())
-    p.backend->Upload(p.pending,
-                      &p.frame[static_cast<size_t>(p.pending.top) * static_cast<size_t>(p.width) +
-                               static_cast<size_t>(p.pending.left)],
-                      p.width * 4);
+  if (!p.open || p.pending.Empty()) return false;
+  p.backend->Upload(p.pending,
+                    &p.frame[static_cast<size_t>(p.pending.top) * static_cast<size_t>(p.width) +
+                             static_cast<size_t>(p.pending.left)],
+                    p.width * 4);
   p.backend->Present(p.visible_width, p.height);
   p.pending = {};
   ++p.presents;
+  return true;
 }
 
 void Presenter::SetVisibleWidth(int width) {
   Impl& p = *impl_;
-  p.visible_width = std::clamp(width, 1, std::max(1, p.width));
+  int visible = std::clamp(width, 1, std::max(1, p.width));
+  if (visible != p.visible_width) p.InvalidateAll();
+  p.visible_width = visible;
 }
 
 int Presenter::VisibleWidth() const { return impl_->visible_width; }
@@ -118,6 +131,8 @@ int Presenter::VisibleWidth() const { return impl_->visible_width; }
 bool Presenter::SetFullscreen(bool on) {
   Impl& p = *impl_;
   if (p.backend && !p.backend->SetFullscreen(on)) return false;
+  // The window changed its size: what it showed is gone.
+  if (on != p.fullscreen) p.InvalidateAll();
   p.fullscreen = on;
   return true;
 }

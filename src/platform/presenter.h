@@ -32,12 +32,15 @@ class Presenter {
   bool IsOpen() const;
 
   // Copies `source` (a rectangle of a 32-bit picture with `pitch` bytes per row) into the frame at
-  // (dest_x, dest_y); parts outside the frame are cut off.
+  // (dest_x, dest_y); parts outside the frame are cut off. Only rows that differ from what the frame holds
+  // count as changed.
   void Update(const uint8_t* pixels, int pitch, const Rect& source, int dest_x, int dest_y);
   // Sets frame pixels to black.
   void FillBlack(const Rect& area);
-  // Shows the frame.
-  void Show();
+  // Shows the frame if anything changed since the last time it was shown (or it was invalidated: a new
+  // visible width, full screen on or off, a lost picture); an unchanged frame costs no upload, scaling or
+  // present. True if it was shown.
+  bool Show();
 
   // Columns 0 .. width - 1 of the frame are shown.
   void SetVisibleWidth(int width);
@@ -49,7 +52,8 @@ class Presenter {
   // True once after the renderer lost what it held (a reset render target or device): the next Show
   // uploads the whole frame again, and the caller should redraw what it keeps only on screen.
   bool ConsumeLost();
-  // Uploads the whole frame at the next Show (after the display rebuilt its surfaces).
+  // Uploads and shows the whole frame at the next Show (after the display rebuilt its surfaces, or the
+  // window system lost what the window showed).
   void Invalidate();
 
   int Width() const;

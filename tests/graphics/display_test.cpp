@@ -131,6 +131,30 @@ TEST_P(DisplayTest, PresentsOnlyWhatChangedInEveryFormat) {
   EXPECT_EQ(draw.Presenter().VisibleWidth(), 1024);
 }
 
+TEST_P(DisplayTest, AnUnchangedFrameCostsNoPresentInAWindowOrInFullScreen) {
+  for (int mode : {0, 1, 2}) {  // window, full screen, wide full screen
+    if (mode == 1) draw.SetFullscreen(1);
+    if (mode == 2) draw.SetFullscreenWide(1);
+    draw.Secondary().MarkDirty(0, 0, 1280, 768);
+    draw.Present();  // what the switch asked for
+    uint64_t shown = draw.Presenter().PresentCount();
+    draw.Present();
+    draw.Present();
+    EXPECT_EQ(draw.Presenter().PresentCount(), shown) << "mode " << mode;
+    // Drawn again with the same pixels: marked, but the picture on screen stays the same.
+    draw.Secondary().MarkDirty(0, 0, 1024, 768);
+    draw.Present();
+    EXPECT_EQ(draw.Presenter().PresentCount(), shown) << "mode " << mode;
+    draw.Secondary().Fill(100 + mode, 50, 1, 1, 255, 255, 255);
+    draw.Present();
+    EXPECT_EQ(draw.Presenter().PresentCount(), shown + 1) << "mode " << mode;
+    EXPECT_EQ(Shown(100 + mode + (mode == 2 ? 128 : 0), 50), 0xFFFFFFu) << "mode " << mode;
+    // The window system lost what the window showed: shown again although nothing changed.
+    draw.OnMessage(window.Handle(), WM_PAINT, 0, 0);
+    EXPECT_EQ(draw.Presenter().PresentCount(), shown + 2) << "mode " << mode;
+  }
+}
+
 TEST_P(DisplayTest, WideFullScreenKeepsTheSideBarsBlack) {
   draw.SetFullscreenWide(1);
   EXPECT_EQ(draw.IsWideActive(), 1);
@@ -189,6 +213,32 @@ TEST_P(DisplayTest, DeactivationKeepsThePictureThatADesktopChangeRestores) {
   EXPECT_EQ(picture.GetFileName(), "pic.bmp");
   EXPECT_GE(FirstPixel(picture, 0).r, 192);
   DirectDrawManager().SetPictureArchive(nullptr);
+}
+
+// On a desktop exactly as wide as the logical screen the window cannot be shown beside it: leaving full
+// screen switches it on again, except when the program ends.
+TEST(DisplayOnANarrowDesktop, LeavingFullScreenAtTheEndStaysInTheWindow) {
+  ASSERT_TRUE(InitBackend(HeadlessBackend({1024, 768})));
+  {
+    CZEKWindow window;
+    ASSERT_EQ(window.Create("class", "title"), 1);
+    CDraw draw;
+    ASSERT_EQ(draw.Init(window.Handle(), 1024, 768, 0, 2048, 0, 0), 1);
+    draw.SetFullscreen(1);
+    draw.SetFullscreen(0);
+    EXPECT_EQ(draw.IsFullscreen(), 1);
+    EXPECT_TRUE(draw.Presenter().IsFullscreen());
+    draw.LeaveFullscreenForExit();
+    EXPECT_EQ(draw.IsFullscreen(), 0);
+    EXPECT_FALSE(draw.Presenter().IsFullscreen());
+    // The window going while in full screen leaves it as well, and closes the presenter with the window.
+    draw.SetFullscreen(1);
+    draw.OnMessage(window.Handle(), WM_DESTROY, 0, 0);
+    EXPECT_EQ(draw.IsFullscreen(), 0);
+    EXPECT_FALSE(draw.Presenter().IsOpen());
+  }
+  SurfaceRegistry().Clear();
+  ShutdownBackend();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DisplayTest, ::testing::Values("8888", "888", "565", "555"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real-window smoke test: starts the release binary on an X server of its own (Xvfb), shows a picture of
 # the sample game, checks what the screen shows, then closes the game as a window manager would and
-# checks that it ended cleanly.
+# checks that it ended cleanly. Then the same on a desktop exactly as wide as the game (1024x768), where
+# leaving full screen switches it on again: played in full screen and ended, the game must end cleanly.
 #   tests/smoke/window_smoke.sh BINARY GAME_DIR
 set -euo pipefail
 binary="$1"; game="$2"
@@ -57,4 +58,38 @@ game_pid=""
 cat "$work/game.log"
 [ "$status" -eq 0 ] || { echo "smoke: the game ended with status $status" >&2; exit 1; }
 grep -q "frames:" "$work/game.log" || { echo "smoke: no frame statistics" >&2; exit 1; }
+
+# Full screen on a desktop as wide as the game, then the session ends the game.
+kill "$x_pid" 2>/dev/null || true
+wait "$x_pid" 2>/dev/null || true
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+x_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+"$binary" --show bg_morning.bmp "$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { cat "$work/game.log" >&2; echo "smoke: the game window did not appear (1024x768)" >&2; exit 1; }
+sleep 1
+xdotool key --window "$window" F4
+sleep 1
+xwd -root -silent > "$work/screen.xwd"
+convert "$work/screen.xwd" "$work/screen.png"
+# Full screen: the picture fills the desktop, the sky at its top left.
+sky="$(convert "$work/screen.png" -format '%[fx:int(255*p{10,10}.b)]' info:)"
+echo "smoke: full screen on 1024x768, sky blue $sky"
+[ "$sky" -gt 150 ] || {
+  cp "$work/screen.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png}"
+  echo "smoke: the full screen does not show the picture (kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png})" >&2
+  exit 1
+}
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || { cat "$work/game.log" >&2; echo "smoke: after full screen the game ended with status $status" >&2; exit 1; }
 echo "smoke: passed"
