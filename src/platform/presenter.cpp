@@ -89,8 +89,7 @@ void Presenter::Update(const uint8_t* pixels, int pitch, const Rect& source, int
     if (first_changed < 0) first_changed = y;
     last_changed = y;
   }
-  if (first_changed >= 0)
-    p.AddPending({dest.left, dest.top + first_changed, dest.right, dest.top + last_changed + 1});
+  if (first_changed >= 0) p.AddPending({dest.left, dest.top + first_changed, dest.right, dest.top + last_changed + 1});
 }
 
 void Presenter::FillBlack(const Rect& area) {
@@ -109,10 +108,10 @@ void Presenter::FillBlack(const Rect& area) {
 bool Presenter::Show() {
   Impl& p = *impl_;
   if (!p.open || p.pending.Empty()) return false;
-  p.backend->Upload(p.pending,
-                    &p.frame[static_cast<size_t>(p.pending.top) * static_cast<size_t>(p.width) +
-                             static_cast<size_t>(p.pending.left)],
-                    p.width * 4);
+  p.backend->Upload(
+      p.pending,
+      &p.frame[static_cast<size_t>(p.pending.top) * static_cast<size_t>(p.width) + static_cast<size_t>(p.pending.left)],
+      p.width * 4);
   p.backend->Present(p.visible_width, p.height);
   p.pending = {};
   ++p.presents;
