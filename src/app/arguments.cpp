@@ -21,7 +21,7 @@ GAME_DIR is the data folder (the current folder when left out).
 --input FILE    input script, one step a line:
                   wait N                          let N frames pass
                   move X Y                        move the pointer (client pixels)
-                  click X Y [left|right|middle]   move there, press and release
+                  click X Y [left|right|middle]   move there, press, release once the press is handled
                   down X Y [button], up X Y [button]
                   key NAME [down|up]              SDL key names: Return, space, Escape, F1, S ...
                   wheel +1|-1                     one notch away from / toward the player

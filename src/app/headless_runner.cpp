@@ -157,6 +157,13 @@ bool HeadlessRunner::OnFrame(uint64_t frame) {
     audio->Advance(kAudioFramesPerFrame);
   }
   if (options_.frames >= 0 && static_cast<int64_t>(frame) >= options_.frames) return false;
+  if (pending_release_.message != 0) {
+    // The release of a click comes once its press has been handled, as a player's does: a press drops
+    // the releases still queued behind it.
+    if (PendingMessageCount() > 0) return true;
+    PostMessage(app_->Window().Handle(), pending_release_.message, 0, pending_release_.at);
+    pending_release_ = {};
+  }
   if (waiting_ > 0) {
     --waiting_;
     return true;
@@ -171,10 +178,15 @@ bool HeadlessRunner::OnFrame(uint64_t frame) {
       }
       continue;
     }
+    if (pending_release_.message != 0 && step.kind != InputStep::Kind::Shot) {
+      // Input after a click waits for the frame in which its release arrives.
+      --next_;
+      return true;
+    }
     Execute(step);
   }
   // Out of steps: without a frame count the run ends once the queued input has been handled.
-  return options_.frames >= 0 || PendingMessageCount() > 0;
+  return options_.frames >= 0 || PendingMessageCount() > 0 || pending_release_.message != 0;
 }
 
 void HeadlessRunner::FinishAudio() {
@@ -204,7 +216,11 @@ void HeadlessRunner::Execute(const InputStep& step) {
       move(step.a, step.b);
       LPARAM at = MakeLParam(step.a, step.b);
       if (step.kind != InputStep::Kind::Up) PostMessage(w, kDown[step.button], kButtonFlag[step.button], at);
-      if (step.kind != InputStep::Kind::Down) PostMessage(w, kDown[step.button] + 1, 0, at);
+      if (step.kind == InputStep::Kind::Click) {
+        pending_release_ = {kDown[step.button] + 1, at};
+      } else if (step.kind == InputStep::Kind::Up) {
+        PostMessage(w, kDown[step.button] + 1, 0, at);
+      }
       break;
     }
     case InputStep::Kind::Key:

@@ -9,7 +9,7 @@
 // Input script, one step a line (blank lines and lines starting with '#' are skipped):
 //   wait N                      let N frames pass
 //   move X Y                    move the pointer to client position (X, Y)
-//   click X Y [left|right|middle]   move there, press and release
+//   click X Y [left|right|middle]   move there, press, and release once the press is handled
 //   down X Y [button] / up X Y [button]
 //   key NAME [down|up]          a key by its SDL name (Return, space, Escape, F1, S ...); both without a flag
 //   wheel +1|-1                 one notch away from (+1) or toward (-1) the player
@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/messages.h"
 
 class CGameApp;
 
@@ -70,6 +72,10 @@ class HeadlessRunner {
   size_t next_ = 0;
   int64_t waiting_ = 0;
   int pointer_x_ = 0, pointer_y_ = 0;
+  struct Release {
+    uint32_t message = 0;
+    platform::LPARAM at = 0;
+  } pending_release_;
   bool ok_ = true;
   bool audio_started_ = false;
 };
