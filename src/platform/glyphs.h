@@ -77,6 +77,8 @@ class Glyphs {
 
   virtual void SetCacheEnabled(bool on) = 0;
   virtual void ClearCache() = 0;
+  // Where reports go (a font file that cannot be opened); set before the first use to see them all.
+  virtual void SetLog(GlyphLog log) { (void)log; }
 };
 
 // One installed face for FileGlyphs: its family name (ASCII, as the face-name map names it) and its file.
@@ -93,7 +95,9 @@ std::vector<FontFile> StandardFontFiles();
 std::unique_ptr<Glyphs> MakeSystemGlyphs(GlyphLog log = {});
 std::unique_ptr<Glyphs> MakeFileGlyphs(std::vector<FontFile> files, GlyphLog log = {});
 
-// The process-wide backend: a FileGlyphs over StandardFontFiles() until SetGlyphs installs another one.
+// The process-wide backend: until SetGlyphs installs another one, a SystemGlyphs on the desktop and a
+// FileGlyphs over StandardFontFiles() in a headless run (chosen at the first call, after the platform
+// backend has started).
 // The installed backend must outlive its use; SetGlyphs(nullptr) restores the default.
 Glyphs& GetGlyphs();
 void SetGlyphs(Glyphs* glyphs);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
 #include "platform/glyphs.h"
 #include "platform/glyphs_freetype.h"
 
@@ -28,7 +29,7 @@ namespace {
 std::atomic<Glyphs*> g_glyphs{nullptr};
 
 Glyphs& DefaultGlyphs() {
-  static std::unique_ptr<Glyphs> glyphs = MakeFileGlyphs(StandardFontFiles());
+  static std::unique_ptr<Glyphs> glyphs = IsHeadless() ? MakeFileGlyphs(StandardFontFiles()) : MakeSystemGlyphs();
   return *glyphs;
 }
 }  // namespace

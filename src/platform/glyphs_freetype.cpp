@@ -58,7 +58,12 @@ class FreeTypeGlyphs final : public Glyphs {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     opened_.resize(files_.size());
     failed_.resize(files_.size(), false);
-    // The families: the map's names whose faces open, then every installed family by its own name.
+  }
+
+  // The families, once: the map's names whose faces open, then every installed family by its own name.
+  void Enumerate() {
+    if (enumerated_) return;
+    enumerated_ = true;
     for (const MapEntry& entry : FaceNameMap())
       if (ResolveFamilies(entry.families) >= 0) families_.emplace_back(entry.name);
     for (size_t i = 0; i < files_.size(); ++i) {
@@ -76,8 +81,12 @@ class FreeTypeGlyphs final : public Glyphs {
     if (library_) FT_Done_FreeType(library_);
   }
 
-  const std::vector<std::string>& Families() override { return families_; }
-  bool HasFaces() override { return !families_.empty(); }
+  const std::vector<std::string>& Families() override {
+    Enumerate();
+    return families_;
+  }
+  bool HasFaces() override { return !Families().empty(); }
+  void SetLog(GlyphLog log) override { log_ = std::move(log); }
 
   std::string ResolvedFamily(std::string_view face) override {
     int slot = FaceSlot(face);
@@ -157,6 +166,7 @@ class FreeTypeGlyphs final : public Glyphs {
   }
 
   int FaceSlot(std::string_view face) {
+    Enumerate();
     if (!face.empty() && face[0] == '@') face.remove_prefix(1);
     std::string name(face);
     auto it = slots_.find(name);
@@ -256,6 +266,7 @@ class FreeTypeGlyphs final : public Glyphs {
   std::unordered_map<std::string, int> slots_;
   std::unordered_map<uint64_t, GlyphBitmap> cache_;
   bool cache_enabled_ = true;
+  bool enumerated_ = false;
   GlyphBitmap scratch_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/log.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
 #include "platform/glyphs.h"
@@ -57,6 +58,7 @@ TextRenderer::~TextRenderer() = default;
 
 int TextRenderer::Initialise(platform::Glyphs* glyphs) {
   glyphs_ = glyphs ? glyphs : &platform::GetGlyphs();
+  glyphs_->SetLog([](std::string_view line) { EngineLog().Write(line); });
   horizontal_ = glyphs_->Families();
   vertical_.clear();
   for (const std::string& name : horizontal_) vertical_.push_back("@" + name);

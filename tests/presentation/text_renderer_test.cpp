@@ -222,6 +222,10 @@ TEST(Glyphs, RealFacesResolveDownTheMapAndTheCacheChangesNothing) {
   EXPECT_EQ(standard->ResolvedFamily("@ＭＳ ゴシック"), "IPAGothic");
   EXPECT_EQ(standard->ResolvedFamily("unknown face"), "IPAGothic");  // the first family of the list
   EXPECT_EQ(standard->Families().front(), "ＭＳ ゴシック");
+  // The desktop's faces through fontconfig map the same way.
+  auto system = platform::MakeSystemGlyphs();
+  EXPECT_EQ(system->ResolvedFamily("ＭＳ ゴシック"), "IPAGothic");
+  EXPECT_EQ(system->ResolvedFamily("ＭＳ 明朝"), "IPAMincho");
 
   // A full-width character stays inside its h x h cell; bold covers more; vertical forms differ.
   auto code = [](const char* c) {
