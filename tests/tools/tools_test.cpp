@@ -293,4 +293,21 @@ TEST(ArcTool, HostileArchivesAndInputs) {
   EXPECT_EQ(ReadFileText(dir.File("self.arc")), before);
 }
 
+TEST(LintTool, DamagedArchivesAndProfilesAreReadProblems) {
+  TempDir dir;
+  // A script entry whose index claims 4 GB: refused before anything is allocated.
+  std::string image = HandMadeArchive({{"main.txt", 0xFFFFFFFFu, "<KW>"}});
+  ScrambleArchiveIndex(reinterpret_cast<uint8_t*>(image.data() + 8), 44, "brask");
+  WriteFileText(dir.File("msg.arc"), image);
+  ToolRun huge = RunTool(FERRO_LINT_PATH, {dir.path()});
+  EXPECT_EQ(huge.status, 2);
+  EXPECT_NE(huge.output.find("main.txt: damaged in msg.arc"), std::string::npos) << huge.output;
+  // A profile that cannot be read is said, not passed over.
+  ASSERT_EQ(::symlink("ferrowind.ini", dir.File("ferrowind.ini").c_str()), 0);
+  ToolRun looping = RunTool(FERRO_LINT_PATH, {dir.path()});
+  EXPECT_EQ(looping.status, 2);
+  EXPECT_NE(looping.output.find("ferrowind.ini: Too many levels of symbolic links"), std::string::npos)
+      << looping.output;
+}
+
 }  // namespace
