@@ -63,7 +63,10 @@ int CScene::Random() {
 
 void CScene::Create(int count) {
   Release();
-  if (count < 0) count = 0;
+  if (count < 0 || count > kMaxSlots) {
+    EngineLog().Printf("CScene::Create : オブジェクト数 %d は 0..%d に収めます", count, kMaxSlots);
+    count = std::clamp(count, 0, kMaxSlots);
+  }
   slots_.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     ImageSlot& s = slots_[static_cast<size_t>(i)];

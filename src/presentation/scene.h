@@ -54,6 +54,9 @@ class CScene {
   static constexpr int kHeight = 768;
   static constexpr int kSeenBytes = 126;
   static constexpr int kDefaultSlots = 10;
+  // More objects than any scene shows; a larger count (a typing slip in a script) is cut to it rather than
+  // allocating without end.
+  static constexpr int kMaxSlots = 1000;
   static constexpr size_t kSlotRecordSize = 1156;
   static constexpr int kMaxAliases = 300;
   static constexpr const char* kAliasListName = "省略.csv";
@@ -66,8 +69,8 @@ class CScene {
   SceneServices& Services() { return services_; }
 
   // ---- The object table ----
-  // Destroys the old table and makes `count` empty slots; slot i gets priority i. The surface viewer's
-  // list is cleared and then holds the objects' surfaces.
+  // Destroys the old table and makes `count` empty slots (0..kMaxSlots); slot i gets priority i. The
+  // surface viewer's list is cleared and then holds the objects' surfaces.
   void Create(int count);
   void Release();
   int Count() const { return static_cast<int>(slots_.size()); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/log.h"
 #include "graphics/effects.h"
 #include "graphics/surface.h"
 #include "presentation/record_bytes.h"
@@ -37,6 +38,10 @@ void ZoomObject::Values(int property, int32_t** a, int32_t** b) {
 
 void CZoomViews::Create(int count) {
   views_.clear();
+  if (count > kMaxCount) {
+    EngineLog().Printf("CZoomViews::Create : ズーム数 %d は %d に収めます", count, kMaxCount);
+    count = kMaxCount;
+  }
   if (count <= 0) return;
   views_.resize(static_cast<size_t>(count));
   for (ZoomObject& v : views_) {

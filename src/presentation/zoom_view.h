@@ -40,8 +40,10 @@ struct ZoomObject {
 class CZoomViews {
  public:
   static constexpr int kDefaultCount = 5;
+  // Each view holds a whole screen; a larger count is cut to this one rather than allocating without end.
+  static constexpr int kMaxCount = 64;
 
-  // Destroys the old views and makes `count` views with the default rectangles, not visible.
+  // Destroys the old views and makes `count` views (0..kMaxCount) with the default rectangles, not visible.
   void Create(int count);
   void Release() { views_.clear(); }
   int Count() const { return static_cast<int>(views_.size()); }

@@ -164,6 +164,10 @@ TEST_F(ImageCommands, BadInputIsLoggedAndTheScriptGoesOn) {
   EXPECT_EQ(Run("ImageLoadEye 1,missing.dat,-,-"), 0);
   EXPECT_EQ(scene_->Slot(1)->surface->eye.active, 0);
   EXPECT_EQ(Run("ZoomDst 9,0,0,1,1"), 0);
+  EXPECT_EQ(Run("ImageCreate 2000000000"), 0);
+  EXPECT_EQ(scene_->Count(), presentation::CScene::kMaxSlots);
+  EXPECT_EQ(Run("ZoomCreate 100000"), 0);
+  EXPECT_EQ(scene_->Zoom().Count(), presentation::CZoomViews::kMaxCount);
   EXPECT_EQ(Run("ImageCreate -4"), 0);
   EXPECT_EQ(scene_->Count(), 0);
   EXPECT_EQ(Run("ChrInit"), 0);

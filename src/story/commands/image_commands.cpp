@@ -99,14 +99,10 @@ void ImageCommands::Register(script::CommandTable& table, const std::shared_ptr<
   };
 
   add("ImageCreate", [this](const TagArguments& a) {
-    const int32_t count = Number(a[0]);
-    if (count < 0) {
-      std::string arg(a[0]);
-      EngineLog().Printf("CGameMain::ImageCreate : 数 %s は使えないので空の表にします", arg.c_str());
-    }
-    scene_.Create(count < 0 ? 0 : count);
+    scene_.Create(Number(a[0]));
     return script::kStepContinue;
   });
+
   add("ImageInit", [this](const TagArguments& a) {
     if (IsWord(a[0], "ALL")) {
       scene_.ResetAll();
