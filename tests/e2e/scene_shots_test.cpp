@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,17 @@ class ChapterTwo : public ::testing::Test {
   static void SetUpTestSuite() {
     game_ = new TempDir;
     runtime_ = new TempDir;
+    // The sample game's sources with an entry script that opens the message window as the game does and
+    // plays chapter 2 at once.
+    const std::string source = game_->File("source");
+    std::filesystem::copy(FERRO_GAME_SOURCE_DIR, source, std::filesystem::copy_options::recursive);
+    WriteFileText(source + "/msg/main.txt",
+                  "<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn>\n<JumpR ch2.txt,ch2>\n<TitleReturn>\n");
     const std::string built = game_->File("game");
-    const std::string command =
-        std::string(FERRO_GAMEBUILD) + " " + FERRO_SOURCE_DIR "/game " + built + " >/dev/null";
+    const std::string command = std::string(FERRO_GAMEBUILD) + " " + source + " " + built + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     // One shot per page: the first after the chapter's first page has been typed, then one after each Return.
-    std::string steps = "wait 40\n";
+    std::string steps = "wait 90\n";
     for (int i = 0; i < kPages; ++i) steps += "shot s" + std::to_string(i) + ".png\nkey Return\nwait 50\n";
     WriteFileText(runtime_->File("steps.txt"), steps);
     const std::string out = runtime_->File("shots");
@@ -69,7 +75,7 @@ TEST_F(ChapterTwo, TheFirstPageShowsTheRooftopExactlyAsDrawn) {
   ASSERT_NE(shots_, nullptr);
   std::vector<picgen::GeneratedPicture> pictures;
   std::string error;
-  ASSERT_TRUE(picgen::GeneratePictureSet(FERRO_SOURCE_DIR "/game/pictures", &pictures, &error,
+  ASSERT_TRUE(picgen::GeneratePictureSet(FERRO_GAME_SOURCE_DIR "/pictures", &pictures, &error,
                                          [](const std::string& name) { return name == "bg_rooftop_day.bmp"; }))
       << error;
   ASSERT_EQ(pictures.size(), 1u);
@@ -93,9 +99,9 @@ TEST_F(ChapterTwo, TheFlashbackIsSepiaBetweenBlackBars) {
   for (int i = 0; i < kPages && flashback < 0; ++i) {
     const Shot& s = (*shots_)[static_cast<size_t>(i)];
     bool bars = true;
-    // Beside Shizuku, who stands in the middle over the bars.
-    for (int x = 0; x < 1024 && bars; x += x == 288 ? 448 : 16)
-      for (int y : {617, 700, 767}) {
+    // The upper bar (the lower one lies under the message window).
+    for (int x = 0; x < 1024 && bars; x += 16)
+      for (int y : {0, 30, 59}) {
         int r, g, b;
         s.At(x, y, &r, &g, &b);
         bars = bars && r == 0 && g == 0 && b == 0;
