@@ -23,6 +23,10 @@
 #include "graphics/effects_common.h"
 #include "graphics/effects_kernels_simd.h"
 
+#if FERRO_BLEND_SIMD
+#include <immintrin.h>
+#endif
+
 namespace graphics::effects {
 
 using namespace detail;
@@ -187,6 +191,151 @@ void DrawZoomBytesSse2(CDirectDrawSurface* dst, const CDirectDrawSurface* src, c
 }
 #endif
 
+#if FERRO_BLEND_SIMD
+// ZoomAlphaBlt onto 8888 with AVX2, four destination pixels per step. Each source row is first made a row
+// of texels (colour bytes with the alpha value as fourth byte, the last texel repeated once more), so that
+// one 8-byte load gives a column's two neighbours; the horizontal lerp of the row is kept for the
+// destination rows that share it. The arithmetic is the one of DrawZoomBytesSse2, lane for lane.
+namespace avx2 {
+
+// Sixteen 16-bit lanes kept in memory (unaligned loads and stores: vector storage is not 32-byte aligned).
+struct Lanes {
+  int16_t v[16];
+};
+__attribute__((target("avx2"))) inline __m256i Load(const Lanes& l) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.v));
+}
+__attribute__((target("avx2"))) inline void Store(Lanes* l, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(l->v), v);
+}
+
+__attribute__((target("avx2"))) inline __m256i T1(__m256i x, __m256i a) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(static_cast<short>(0x8081))),
+                           7);
+}
+
+// The destination columns of group g (4g .. 4g + 3, the last column repeated past the end).
+inline int Column(int g, int k, int width) { return std::min(4 * g + k, width - 1); }
+
+// Weights of the horizontal lerp: for the unpacked neighbour pairs of columns (0, 2) and (1, 3) of a group,
+// 255 - f on the four lanes of the left neighbour and f on those of the right one.
+__attribute__((target("avx2"))) inline __m256i PairWeights(int f_low, int f_high) {
+  const short a = static_cast<short>(255 - f_low), b = static_cast<short>(f_low);
+  const short c = static_cast<short>(255 - f_high), d = static_cast<short>(f_high);
+  return _mm256_setr_epi16(a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d);
+}
+
+// The horizontal lerp of one row of texels for every group of four destination columns (`first` holds the
+// left neighbour of each column of a group), and per group a mask of the columns whose left neighbour is
+// drawn (alpha not 0; bit k for column k).
+__attribute__((target("avx2"))) void HorizontalRow(const uint32_t* texels, const int32_t* first, int groups,
+                                                   const Lanes* weight_low, const Lanes* weight_high, Lanes* out,
+                                                   uint8_t* drawn) {
+  const __m256i zero = _mm256_setzero_si256();
+  const long long* base = reinterpret_cast<const long long*>(texels);
+  for (int g = 0; g < groups; ++g) {
+    // Each column's left and right neighbours with one 8-byte load.
+    const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * g));
+    const __m256i v = _mm256_i32gather_epi64(base, index, 4);
+    const __m256i left_alpha = _mm256_and_si256(v, _mm256_set1_epi64x(0xFF000000));
+    drawn[g] = static_cast<uint8_t>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(left_alpha, zero))));
+    const __m256i low = T1(_mm256_unpacklo_epi8(v, zero), Load(weight_low[g]));    // columns 0 and 2
+    const __m256i high = T1(_mm256_unpackhi_epi8(v, zero), Load(weight_high[g]));  // columns 1 and 3
+    const __m256i sum_low = _mm256_add_epi16(low, _mm256_srli_si256(low, 8));
+    const __m256i sum_high = _mm256_add_epi16(high, _mm256_srli_si256(high, 8));
+    Store(&out[g], _mm256_unpacklo_epi64(sum_low, sum_high));
+  }
+}
+
+__attribute__((target("avx2"))) void DrawZoom8888(CDirectDrawSurface* dst, const CDirectDrawSurface* src,
+                                                  const ZoomJob& job, const Axis& cols, const Axis& rows) {
+  const BlitRect& r = job.rect;
+  const int width = r.width, groups = (width + 3) / 4;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255);
+  std::vector<Lanes> weight_low(groups), weight_high(groups);
+  for (int g = 0; g < groups; ++g) {
+    Store(&weight_low[g], PairWeights(cols.fraction[Column(g, 0, width)], cols.fraction[Column(g, 2, width)]));
+    Store(&weight_high[g], PairWeights(cols.fraction[Column(g, 1, width)], cols.fraction[Column(g, 3, width)]));
+  }
+  std::vector<uint32_t> texels(static_cast<size_t>(src->Width()) + 1);
+  std::vector<Lanes> filtered[2] = {std::vector<Lanes>(groups), std::vector<Lanes>(groups)};
+  std::vector<uint8_t> drawn[2] = {std::vector<uint8_t>(groups), std::vector<uint8_t>(groups)};
+  std::vector<int32_t> first(static_cast<size_t>(groups) * 4);
+  for (int g = 0; g < groups; ++g) {
+    for (int k = 0; k < 4; ++k) first[4 * g + k] = cols.first[Column(g, k, width)];
+  }
+  int filtered_row[2] = {-1, -1};
+
+  // The slot holding the horizontal lerp of source row `row`, computed into the slot not holding `keep`.
+  auto horizontal = [&](int row, int keep) -> int {
+    for (int slot = 0; slot < 2; ++slot) {
+      if (filtered_row[slot] == row) return slot;
+    }
+    const int slot = filtered_row[0] == keep ? 1 : 0;
+    const uint8_t* p = src->PixelRow(row);
+    const uint8_t* a = src->AlphaRow(row);
+    const int w = src->Width();
+    for (int c = 0; c < w; ++c) {
+      uint32_t v;
+      std::memcpy(&v, p + c * 4, 4);
+      texels[c] = (v & 0xFFFFFFu) | static_cast<uint32_t>(a[c]) << 24;
+    }
+    texels[w] = texels[w - 1];
+    HorizontalRow(texels.data(), first.data(), groups, weight_low.data(), weight_high.data(), filtered[slot].data(),
+                  drawn[slot].data());
+    filtered_row[slot] = row;
+    return slot;
+  };
+
+  const __m256i opacity1 = _mm256_set1_epi16(static_cast<short>(job.opacity1));
+  const __m128i keep_fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (int j = 0; j < r.height; ++j) {
+    const int r0 = rows.first[j], r1 = rows.second[j];
+    const __m256i fy = _mm256_set1_epi16(rows.fraction[j]);
+    const __m256i ify = _mm256_sub_epi16(c255, fy);
+    const bool fy0 = rows.fraction[j] == 0;
+    const int top_slot = horizontal(r0, r1);
+    const int bottom_slot = horizontal(r1, r0);
+    const Lanes* top = filtered[top_slot].data();
+    const Lanes* bottom = filtered[bottom_slot].data();
+    const uint8_t* draw = drawn[top_slot].data();
+    uint8_t* d = dst->PixelRow(r.dy + j) + r.dx * 4;
+    for (int g = 0; g < groups; ++g) {
+      const int count = std::min(4, width - 4 * g);
+      const int flags = draw[g] & ((1 << count) - 1);
+      if (flags == 0) continue;
+      // (A fraction of 0 is the top row exactly.)
+      const __m256i value = fy0 ? Load(top[g]) : _mm256_add_epi16(T1(Load(top[g]), ify), T1(Load(bottom[g]), fy));
+      // Every pixel's filtered alpha on its four lanes, through the opacity.
+      __m256i w = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(value, 0xFF), 0xFF);
+      w = _mm256_sub_epi16(w, _mm256_cmpgt_epi16(w, zero));  // alpha + 1 where alpha > 0
+      if (job.opacity1 != 256) w = _mm256_srli_epi16(_mm256_mullo_epi16(w, opacity1), 8);
+      w = _mm256_min_epi16(w, c255);
+      uint8_t* out = d + 16 * g;
+      // The last group of a row may hold fewer than four pixels: it goes through a copy.
+      uint32_t old_pixels[4] = {};
+      uint8_t* io = count == 4 ? out : reinterpret_cast<uint8_t*>(old_pixels);
+      if (count < 4) std::memcpy(old_pixels, out, static_cast<size_t>(count) * 4);
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(io));
+      const __m256i old16 = _mm256_cvtepu8_epi16(old);
+      const __m256i mixed = _mm256_add_epi16(_mm256_sub_epi16(old16, T1(old16, w)), T1(value, w));
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(mixed, mixed), 0x08);
+      __m128i result = _mm256_castsi256_si128(packed);
+      result = _mm_or_si128(_mm_andnot_si128(keep_fourth, result), _mm_and_si128(keep_fourth, old));
+      // Pixels whose top-left neighbour is transparent stay as they are.
+      const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+      const __m128i draw_mask = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(flags), bits), bits);
+      result = _mm_blendv_epi8(old, result, draw_mask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(io), result);
+      if (count < 4) std::memcpy(out, old_pixels, static_cast<size_t>(count) * 4);
+    }
+  }
+}
+
+}  // namespace avx2
+#endif
+
 template <int kFormat>
 void DrawZoom(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const ZoomJob& job) {
   const BlendTables& t = GetBlendTables();
@@ -195,6 +344,10 @@ void DrawZoom(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const Zoom
   const Axis rows = SampleAxis(r.sy, r.height, job.step_y, src->Height());
   constexpr int kBytes = kFormat == kFormat565 || kFormat == kFormat555 ? 2 : kFormat == kFormat888 ? 3 : 4;
 #if FERRO_BLEND_SIMD
+  if (kFormat == kFormat8888 && job.opacity1 != 0 && SimdLevel() >= 2) {
+    avx2::DrawZoom8888(dst, src, job, cols, rows);
+    return;
+  }
   if (kBytes > 2 && SimdLevel() >= 1) {
     DrawZoomBytesSse2<kBytes>(dst, src, job, cols, rows);
     return;

@@ -50,7 +50,7 @@ TEST(EffectsZoom, ZoomAlphaBltMatchesModel) {
   };
   const Rect rects[] = {{0, 0, 23, 17}, {4, 3, 10, 9}, {-5, -2, 12, 8}, {15, 10, 30, 30}, {22, 16, 1, 1}};
   for (int format : kFormats) {
-    for (const eref::Variant& v : {eref::kVariants[0], eref::kVariants[3]}) {
+    for (const eref::Variant& v : {eref::kVariants[0], eref::kVariants[3], eref::kVariants[4]}) {
       eref::ScopedVariant variant(v);
       for (int zoom : {1024, 1536, 2048, 640, 1590}) {
         for (int opacity : {1, 128, 255}) {
