@@ -2,8 +2,8 @@
 // Screen transitions: tasks that replace the picture on screen by a newly composed one over a given time.
 //
 // Every transition draws its frames from two pictures of the same size and format, the old and the new
-// scene, into the target (the display's secondary surface; a wider target gets the pictures centred, as the
-// wide layout puts the logical screen in the middle). A run is begun with the effect's own Begin, which
+// scene, into the target (the display's secondary surface, which may be wider: the pictures cover its
+// top-left part, where the logical screen lies). A run is begun with the effect's own Begin, which
 // checks its arguments and draws nothing; Start begins it and inserts the task with priority 0x80000000.
 // From then on the task's draw phase shows the frame of the time passed on the game clock, and after the
 // frame that shows exactly the new picture the task finishes and calls its owner back (CGameTask). A click

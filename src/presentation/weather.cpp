@@ -82,10 +82,14 @@ int CEasyWeather::Start(const WeatherSetting& setting, bool now, CDirectDrawSurf
   return 1;
 }
 
-void CEasyWeather::Stop() {
-  if (!active_) return;
-  active_ = false;
-  Finish();
+void CEasyWeather::Stop() { active_ = false; }
+
+void CEasyWeather::Draw() {
+  if (active_) {
+    Frame();
+  } else {
+    Finish();
+  }
 }
 
 void CEasyWeather::SetCount(int count) { count_ = std::clamp(count, 0, kMaxParticles); }

@@ -67,7 +67,8 @@ class CEasyWeather : public CGameTask {
   // without a target.
   int Begin(const WeatherSetting& setting, bool now, CDirectDrawSurface* target);
   int Start(const WeatherSetting& setting, bool now, CDirectDrawSurface* target);
-  // Finishes the task.
+  // Switches the effect off; the task finishes in its next draw phase unless it is started again before
+  // (so that switching off and on in one script step keeps it running).
   void Stop();
   bool IsActive() const { return active_; }
 
@@ -139,7 +140,7 @@ class CEasyWeather : public CGameTask {
   int spread_ = 1;
 
  private:
-  void Draw() { Frame(); }
+  void Draw();
   void Directions();
 
   const char* description_;

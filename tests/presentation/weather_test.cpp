@@ -232,10 +232,17 @@ TEST(WeatherTest, LeavesTurnThroughTheirFramesAndPowerZeroKeepsTheTask) {
   }
   EXPECT_TRUE(tasks.Contains(&leaves));
   EXPECT_EQ(empty.Changed(), 0);
+  // Off and on again in one script step: the task stays; off: it leaves at its next draw phase.
   leaves.Stop();
+  ASSERT_EQ(leaves.Start({1, 10, 5, 10, 10}, true, &empty.surface), 1);
+  tasks.RunAll(1);
+  tasks.Sweep();
+  EXPECT_TRUE(tasks.Contains(&leaves));
+  leaves.Stop();
+  EXPECT_FALSE(leaves.IsActive());
+  tasks.RunAll(1);
   tasks.Sweep();
   EXPECT_FALSE(tasks.Contains(&leaves));
-  EXPECT_FALSE(leaves.IsActive());
   CGameTask::Bind(nullptr, nullptr);
 }
 
