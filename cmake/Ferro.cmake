@@ -94,7 +94,7 @@ function(ferro_test name)
   _ferro_executable(test_${name} "" ${ARG_DEPS} ferro_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   if(TARGET test_${name})
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERRO_TEST=1")
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
 

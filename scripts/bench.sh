@@ -23,10 +23,17 @@ for prog in "$dir"/bench_*; do
   [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
   "${pin[@]}" "$prog" "${args[@]}"
 done
+if [ -n "$filter" ] && ! find "$out" -name '*.json' -size +0 | grep -q .; then
+  echo "bench: no benchmark matches $filter" >&2
+  exit 1
+fi
 python3 - "$out" <<'PY'
 import json, sys, os, glob
 times = {}
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+    # A program none of whose benchmarks matched the filter leaves an empty file.
+    if os.path.getsize(path) == 0:
+        continue
     with open(path) as f:
         data = json.load(f)
     for b in data.get("benchmarks", []):

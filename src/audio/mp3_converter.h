@@ -62,7 +62,7 @@ class CMp3 {
   bool IsActive() const { return active_; }
 
  private:
-  // Codes of the spec'd conversion open: 1 no decoder, 2 unsupported output, 4 nothing to convert.
+  // Codes of a failed conversion open: 1 no decoder, 2 unsupported output, 4 nothing to convert.
   int OpenConversion(std::unique_ptr<platform::PcmDecoder> decoder, bool stream);
   int FillStore(int loop);
 

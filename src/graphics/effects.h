@@ -86,8 +86,8 @@ int AddScaledMaskedBlt(CDirectDrawSurface* dst, int dx, int dy, int width, int h
 int ZoomBlt(CDirectDrawSurface* dst, int x, int y, CDirectDrawSurface* src, int zoom);
 // The source rectangle scaled by zoom / 1024 (single precision) and filtered as in ZoomBlt, its alpha scaled
 // by the opacity; dst's alpha plane stays. 0 without drawing for an opacity outside 1..255 or without a
-// destination surface; 1 scaled width 0 or less, 2 scaled height 0 or less, 3 empty rectangle or nothing
-// left after clipping.
+// destination surface; 1 scaled width 0 or less, 2 scaled height 0 or less (an empty or negative rectangle
+// included), 3 nothing left after clipping.
 int ZoomAlphaBlt(CDirectDrawSurface* dst, int x, int y, CDirectDrawSurface* src, int sx, int sy, int width, int height,
                  int zoom, int opacity);
 

@@ -445,12 +445,12 @@ int ZoomAlphaBlt(CDirectDrawSurface* dst, int x, int y, CDirectDrawSurface* src,
   sy = std::max(sy, 0);
   if (int64_t{sx} + width > src->Width()) width = src->Width() - sx;
   if (int64_t{sy} + height > src->Height()) height = src->Height() - sy;
-  if (width <= 0 || height <= 0) return Result(dst, 3);
+  // An empty rectangle scales to nothing: width first, then height, as for any other scaled size of 0.
   const float f = static_cast<float>(zoom) / 1024.0f;
   const int64_t dw = TruncLimited(static_cast<float>(width) * f);
   const int64_t dh = TruncLimited(static_cast<float>(height) * f);
-  if (dw <= 0) return Result(dst, 1);
-  if (dh <= 0) return Result(dst, 2);
+  if (width <= 0 || dw <= 0) return Result(dst, 1);
+  if (height <= 0 || dh <= 0) return Result(dst, 2);
   const int64_t scaled_w = TruncLimited(static_cast<float>(src->Width()) * f);
   const int64_t scaled_h = TruncLimited(static_cast<float>(src->Height()) * f);
   ZoomJob job;

@@ -29,6 +29,12 @@ void CopyField(char* field, size_t size, std::string_view text) {
   std::memset(field + n, 0, size - n);
 }
 
+void CopyNameField(char* field, size_t size, std::string_view text) {
+  size_t n = SjisPrefixLength(text, size);
+  if (n) std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, size - n);
+}
+
 std::string_view FieldText(const char* field, size_t size) {
   const void* nul = std::memchr(field, 0, size);
   return std::string_view(field, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : size);

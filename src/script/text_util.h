@@ -28,6 +28,9 @@ inline bool IsOn(std::string_view argument) {
 // Copies `text` into a field of `size` bytes: cut to size - 1 bytes on a character boundary, the rest of the
 // field cleared.
 void CopyField(char* field, size_t size, std::string_view text);
+// The same for a name field, which a name may fill to its last byte (then without a terminator): cut to
+// `size` bytes on a character boundary, the rest cleared.
+void CopyNameField(char* field, size_t size, std::string_view text);
 
 // The text of a fixed field: up to its first NUL, or all of it.
 std::string_view FieldText(const char* field, size_t size);

@@ -94,14 +94,14 @@ void VariableTable::LoadDeclarations(std::string_view text) {
     if (is_string) {
       StrVariable v;
       v.index = index;
-      CopyField(v.name, kNameSize, field);
+      CopyNameField(v.name, kNameSize, field);
       GetField(line, field, sizeof field, ',', 2);
       CopyField(v.value, kStrValueSize, field);
       strs_.push_back(v);
     } else {
       IntVariable v;
       v.index = index;
-      CopyField(v.name, kNameSize, field);
+      CopyNameField(v.name, kNameSize, field);
       GetField(line, field, sizeof field, ',', 2);
       v.value = ParseDecimal(field);  // the initial value is not clamped
       GetField(line, field, sizeof field, ',', 3);

@@ -248,7 +248,7 @@ TEST_P(BlitTest, CopiesWithinOneSurfaceMoveRowsLikeMemmove) {
 INSTANTIATE_TEST_SUITE_P(Formats, BlitTest, ::testing::Values(555, 565, 888, 8888),
                          [](const ::testing::TestParamInfo<int>& info) { return "F" + std::to_string(info.param); });
 
-// The Part's worked examples, stated in their own numbers.
+// Worked examples of each mode, stated in their own numbers.
 TEST(BlitExamples, SpriteOffTheLeftAndRightEdges) {
   testsupport::ScopedDisplayFormat format(8888);
   CDirectDrawSurface screen, sprite;

@@ -144,10 +144,12 @@ TEST(EffectsZoom, SizesOutOfRangeDrawNothing) {
     EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 10, 10, 1024, 0), 0);
     EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 10, 10, 1024, 256), 0);
     EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 10, 10, 1024, -5), 0);
-    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 0, 10, 1024, 100), code0 ? 0 : 3);
-    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, -4, 10, 1024, 100), code0 ? 0 : 3);
-    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 100, 0, 10, 10, 1024, 100), code0 ? 0 : 3);
-    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 50, 10, 10, 1024, 100), code0 ? 0 : 3);
+    // Empty rectangles (also after limiting them to the source) scale to width or height 0.
+    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 0, 10, 1024, 100), code0 ? 0 : 1);
+    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, -4, 10, 1024, 100), code0 ? 0 : 1);
+    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 10, 0, 1024, 100), code0 ? 0 : 2);
+    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 100, 0, 10, 10, 1024, 100), code0 ? 0 : 1);
+    EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 50, 10, 10, 1024, 100), code0 ? 0 : 2);
     EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 10, 10, 50, 100), code0 ? 0 : 1);
     EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 10, 10, -1024, 100), code0 ? 0 : 1);
     EXPECT_EQ(fx::ZoomAlphaBlt(d.get(), 0, 0, s.get(), 0, 0, 100, 1, 512, 100), code0 ? 0 : 2);

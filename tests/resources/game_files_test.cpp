@@ -1,13 +1,17 @@
 #include "resources/game_files.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,15 +189,35 @@ TEST_F(GameFilesTest, SystemFilesComeFromTheArchiveAlsoInFolderMode) {
   EXPECT_EQ(Load("system1.lib", kSlotData, &result), "loose copy");
 }
 
+// Runs `check` in a child process that cannot read past file permissions, as any user but root (root
+// gives up its right to override them there); true when the check held.
+bool HoldsWithoutPermissionOverride(const std::function<bool()>& check) {
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2] = {};
+    if (::syscall(SYS_capget, &header, caps) == 0) {
+      caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+      ::syscall(SYS_capset, &header, caps);
+    }
+    ::_exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {}
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(GameFilesTest, AFoundFileThatCannotBeReadIsAFailure) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFileText(data.File("locked.csv"), "secret");
   ASSERT_EQ(::chmod(data.File("locked.csv").c_str(), 0), 0);
   files.SetReadFromArchives(0);
-  int result = 0;
-  Load("locked.csv", kSlotData, &result);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(LogLines().back(), "[×]ファイルが検索先から見つかりませんでした [" + data.File("locked.csv") + "]");
+  EXPECT_TRUE(HoldsWithoutPermissionOverride([&] {
+    int result = 0;
+    Load("locked.csv", kSlotData, &result);
+    return result == 0 &&
+           LogLines().back() == "[×]ファイルが検索先から見つかりませんでした [" + data.File("locked.csv") + "]";
+  }));
 }
 
 TEST_F(GameFilesTest, FormatArchiveTimeShowsTheArchiveDate) {

@@ -97,6 +97,28 @@ TEST_F(Variables, Strings) {
   EXPECT_STREQ(buffer, "aaaaaaa");
 }
 
+TEST(VariableNames, ANameFillsAllThirtyTwoBytesAndIsFoundByIt) {
+  VariableTable table;
+  const std::string name32(32, 'v');
+  const std::string kanji32 = std::string(30, 'k') + "名";  // ends on a two-byte character at byte 32
+  const std::string text = "kind,name,initial,minimum,maximum\r\nINT," + name32 + ",5,0,9\r\nSTR," + kanji32 +
+                           ",abc\r\nINT," + std::string(31, 'w') + "名,1,0,9\r\n";
+  table.LoadDeclarations(text);
+  IntVariable* v = table.FindInt(name32);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->value, 5);
+  EXPECT_EQ(std::string(v->name, kNameSize), name32);
+  uint8_t record[kIntRecordSize];
+  StoreRecord(*v, record);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 4), kNameSize), name32);
+  ASSERT_NE(table.FindStr(kanji32), nullptr);
+  EXPECT_EQ(std::string(table.FindStr(kanji32)->name, kNameSize), kanji32);
+  // A two-byte character that would cross byte 32 is left out whole.
+  IntVariable* cut = table.FindInt(std::string(31, 'w'));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->name[31], '\0');
+}
+
 TEST_F(Variables, StoredRecordLayout) {
   IntVariable v;
   v.index = 0x01020304;

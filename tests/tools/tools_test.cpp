@@ -49,6 +49,24 @@ ToolRun GameBuild(const std::vector<std::string>& arguments) { return RunTool(FE
 ToolRun Lib(const std::vector<std::string>& arguments) { return RunTool(FERRO_LIB_PATH, arguments); }
 ToolRun Lint(const std::vector<std::string>& arguments) { return RunTool(FERRO_LINT_PATH, arguments); }
 
+// Every authoring tool explains itself with --help (exit 0, its usage on standard output) and runs
+// without the desktop's libraries.
+TEST(Tools, HelpExitsZeroWithTheUsageAndNoToolLinksSdl) {
+  std::string paths = FERRO_TOOL_PATHS;
+  int tools = 0;
+  for (size_t start = 0, end; (end = paths.find(',', start)) != std::string::npos; start = end + 1) {
+    std::string path = paths.substr(start, end - start);
+    ++tools;
+    ToolRun help = RunTool(path.c_str(), {"--help"});
+    EXPECT_EQ(help.status, 0) << path;
+    EXPECT_NE(help.output.find("usage"), std::string::npos) << path << ": " << help.output;
+    // The dynamic section names every shared library the program needs.
+    std::string binary = ReadFileText(path);
+    EXPECT_EQ(binary.find("libSDL2"), std::string::npos) << path << " needs SDL";
+  }
+  EXPECT_GE(tools, 4);
+}
+
 // Reads an entry of an archive with the given key ("" when it cannot be read).
 std::string Entry(const std::string& archive_path, const std::string& key, const std::string& name) {
   CArchive archive;

@@ -157,9 +157,16 @@ int PrintCommands() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* usage =
+      "usage: ferro-lint GAME_DIR | SCRIPT.txt ...\n"
+      "       ferro-lint --commands    every script command and whether this build performs it\n";
   if (argc == 2 && std::string(argv[1]) == "--commands") return PrintCommands();
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: ferro-lint GAME_DIR | SCRIPT.txt ...\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   script::ScriptLinter linter;

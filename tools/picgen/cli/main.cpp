@@ -4,8 +4,13 @@
 #include "picgen/picgen.h"
 
 int main(int argc, char** argv) {
+  const char* usage = "usage: ferro-picgen RECIPE_FOLDER OUTPUT_FOLDER\n";
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: ferro-picgen RECIPE_FOLDER OUTPUT_FOLDER\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   std::string error;

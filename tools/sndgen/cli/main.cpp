@@ -8,8 +8,13 @@
 #include "sndgen/synth.h"
 
 int main(int argc, char** argv) {
+  const char* usage = "usage: ferro-sndgen RECIPES OUT\n";
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc != 3) {
-    std::fputs("usage: ferro-sndgen RECIPES OUT\n", stderr);
+    std::fputs(usage, stderr);
     return 2;
   }
   sndgen::GenerateOptions options;
