@@ -151,12 +151,13 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
 HeadlessRunner::HeadlessRunner(CGameApp* app, HeadlessOptions options) : app_(app), options_(std::move(options)) {}
 
 bool HeadlessRunner::OnFrame(uint64_t frame) {
+  if (options_.frames >= 0 && static_cast<int64_t>(frame) >= options_.frames) return false;
+  // The sound of this frame: the refills that are due, then one frame period of mixing.
   if (auto* audio = dynamic_cast<platform::HeadlessAudioDevice*>(platform::GetAudioDevice())) {
     if (!audio_started_ && !options_.audio_out.empty()) audio->StartCapture();
     audio_started_ = true;
     audio->Advance(kAudioFramesPerFrame);
   }
-  if (options_.frames >= 0 && static_cast<int64_t>(frame) >= options_.frames) return false;
   if (pending_release_.message != 0) {
     // The release of a click comes once its press has been handled, as a player's does: a press drops
     // the releases still queued behind it.

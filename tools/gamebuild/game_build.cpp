@@ -10,6 +10,7 @@
 #include "resources/archive_writer.h"
 #include "resources/game_text.h"
 #include "resources/text_lines.h"
+#include "sndgen/synth.h"
 
 namespace {
 
@@ -165,4 +166,19 @@ void AddGeneratedPictures(GameBuild& build) {
   }
   for (picgen::GeneratedPicture& p : pictures)
     build.Add(kSlotPictures, platform::Utf8ToSjis(p.name), std::move(p.file), "game/pictures/" + p.name);
+}
+
+void AddGeneratedSounds(GameBuild& build) {
+  std::vector<platform::DirectoryEntry> listing;
+  if (!platform::ListDirectory(build.source + "sounds", &listing)) return;  // a game without sound recipes
+  std::vector<std::string> notes;
+  std::vector<sndgen::GeneratedSound> sounds;
+  std::string error;
+  if (!sndgen::GenerateGameSounds(platform::DiskPath(build.source) + "sounds", &sounds, &notes, &error)) {
+    build.Error("game/sounds/" + error);
+    return;
+  }
+  for (const std::string& note : notes) std::printf("ferro-gamebuild: %s\n", note.c_str());
+  for (sndgen::GeneratedSound& s : sounds)
+    build.Add(kSlotSounds, platform::Utf8ToSjis(s.name), std::move(s.file), "game/sounds/" + s.name);
 }

@@ -44,6 +44,10 @@ void AddSourceFolders(GameBuild& build);
 // Step: the pictures drawn from the recipes in the source folder's "pictures" folder, into gra.arc.
 void AddGeneratedPictures(GameBuild& build);
 
+// Step: the sounds rendered from the recipes in the source folder's "sounds" folder, into snd.arc. Voices
+// are spoken by espeak-ng; without it they are left out with a note on standard output.
+void AddGeneratedSounds(GameBuild& build);
+
 // UTF-8 text to CP932 with CR LF line ends (a byte order mark dropped); false with the reason when a
 // character has no CP932 form.
 bool ConvertText(const std::vector<uint8_t>& utf8, std::vector<uint8_t>* sjis, std::string* error);

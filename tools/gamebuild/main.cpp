@@ -19,7 +19,9 @@ SRC_DIR, one folder per archive (an absent folder gives an empty archive):
   *.txt, *.csv   UTF-8 text, written as CP932 with CR LF line ends
   NAME.lib.txt   a layout source (UTF-8 text), written as the scrambled NAME.lib
   anything else  taken as it is
-The pictures drawn from the recipes in SRC_DIR/pictures go into gra.arc.
+The pictures drawn from the recipes in SRC_DIR/pictures go into gra.arc, the
+sounds rendered from the recipes in SRC_DIR/sounds into snd.arc (voices only
+when espeak-ng is installed).
 Sub-folders are read too; every entry is named by its bare file name, which
 must be unique without regard to ASCII case. Names starting with "." are
 left out. A ferrowind.ini in SRC_DIR (the keys of another title) is used and
@@ -31,6 +33,7 @@ constexpr GameBuildStep kSteps[] = {
     ApplyProfile,
     AddSourceFolders,
     AddGeneratedPictures,
+    AddGeneratedSounds,
 };
 
 bool GameFolder(const char* utf8, std::string* sjis) {

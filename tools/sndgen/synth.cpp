@@ -210,8 +210,9 @@ bool ParseRecipes(const std::string& path, std::vector<Recipe>* recipes, std::st
   for (std::string line; std::getline(in, line);) {
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
+    // A comment is a whole line starting with '#' ('#' inside a line is a sharp).
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '#') continue;
     std::string head = line, tail;
     size_t colon = line.find(':');
     if (colon != std::string::npos) {
@@ -416,6 +417,8 @@ bool GenerateSoundSet(const std::string& recipe_dir, const GenerateOptions& opti
     }
     GeneratedSound sound;
     sound.name = r.name;
+    sound.seconds = static_cast<double>(pcm.Frames()) / pcm.rate;
+    for (int16_t v : pcm.samples) sound.peak = std::max(sound.peak, std::abs(v) / 32767.0);
     if (!Encode(r, pcm, &sound.file, error)) {
       *error = r.name + ": " + *error;
       return false;
@@ -423,6 +426,14 @@ bool GenerateSoundSet(const std::string& recipe_dir, const GenerateOptions& opti
     sounds->push_back(std::move(sound));
   }
   return true;
+}
+
+bool GenerateGameSounds(const std::string& recipe_dir, std::vector<GeneratedSound>* sounds,
+                        std::vector<std::string>* notes, std::string* error) {
+  GenerateOptions options;
+  options.speak = SpeakWithEspeak;
+  options.notes = notes;
+  return GenerateSoundSet(recipe_dir, options, sounds, error);
 }
 
 }  // namespace sndgen

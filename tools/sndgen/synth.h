@@ -17,6 +17,8 @@ Pcm SineTone(double hz, int ms, int rate, int channels, double amplitude);
 struct GeneratedSound {
   std::string name;  // file name as the recipe gives it (UTF-8)
   std::vector<uint8_t> file;
+  double seconds = 0;
+  double peak = 0;  // the loudest sample, 1.0 = full scale (1.0 means it clipped)
 };
 
 struct GenerateOptions {
@@ -29,6 +31,11 @@ struct GenerateOptions {
 // Renders every "*.snd" recipe of the folder, in name order. False with "file:line: reason".
 bool GenerateSoundSet(const std::string& recipe_dir, const GenerateOptions& options,
                       std::vector<GeneratedSound>* sounds, std::string* error);
+
+// Renders the recipe folder as the game builder does: voices spoken by espeak-ng, the voices left out
+// listed in *notes.
+bool GenerateGameSounds(const std::string& recipe_dir, std::vector<GeneratedSound>* sounds,
+                        std::vector<std::string>* notes, std::string* error);
 
 // Speech through the espeak-ng program when it is installed: its WAVE output read back as PCM.
 bool SpeakWithEspeak(const std::string& kana, const std::string& voice, int pitch, Pcm* out);

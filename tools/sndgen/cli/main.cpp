@@ -1,5 +1,6 @@
 // ferro-sndgen RECIPES OUT: renders every sound of a recipe folder into files in OUT.
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +18,10 @@ int main(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  sndgen::GenerateOptions options;
   std::vector<std::string> notes;
-  options.speak = sndgen::SpeakWithEspeak;
-  options.notes = &notes;
   std::vector<sndgen::GeneratedSound> sounds;
   std::string error;
-  if (!sndgen::GenerateSoundSet(argv[1], options, &sounds, &error)) {
+  if (!sndgen::GenerateGameSounds(argv[1], &sounds, &notes, &error)) {
     std::fprintf(stderr, "ferro-sndgen: %s\n", error.c_str());
     return 1;
   }
@@ -37,6 +35,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (const sndgen::GeneratedSound& s : sounds)
+    std::printf("%-20s %6.2f s  peak %5.1f dB%s\n", s.name.c_str(), s.seconds, 20 * std::log10(s.peak + 1e-9),
+                s.peak >= 1.0 ? "  (clipped)" : "");
   for (const std::string& n : notes) std::fprintf(stderr, "ferro-sndgen: %s\n", n.c_str());
   std::printf("ferro-sndgen: %zu sounds\n", sounds.size());
   return 0;
