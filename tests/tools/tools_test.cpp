@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <cstring>
 
 #include <cstdio>
 #include <string>
@@ -204,6 +206,35 @@ TEST(GameBuilder, AnotherTitlesProfileAndBadSources) {
   ToolRun bad = GameBuild({src.path(), out.path()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.output.find("bad.txt: line 1"), std::string::npos) << bad.output;
+}
+
+TEST(GameBuilder, EyeAnimationSourcesBecomeTheirBinaryFiles) {
+  TempDir src, out;
+  ASSERT_EQ(::mkdir(src.File("dat").c_str(), 0755), 0);
+  WriteFileText(src.File("dat/blink.anm.txt"),
+                u8"// まばたき\nsheet 目.bmp\nmode 1\nloop 3\nframe 0 0 116 48 75\nframe 116 0 116 48 2 // half\n");
+  ToolRun build = GameBuild({src.path(), out.path()});
+  ASSERT_EQ(build.status, 0) << build.output;
+  const std::string file = Entry(out.File("dat.arc"), "brask", "blink.anm");
+  ASSERT_EQ(file.size(), 1392u);
+  auto i32 = [&](size_t at) {
+    int32_t v;
+    std::memcpy(&v, file.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(i32(28 + 0), 116);  // frame 1: source x
+  EXPECT_EQ(i32(28 + 8), 116);  // width
+  EXPECT_EQ(i32(28 + 24), 2);   // hold
+  EXPECT_EQ(i32(24), 75);       // frame 0: hold
+  EXPECT_EQ(i32(56 + 8), 0);    // frame 2 is empty
+  EXPECT_EQ(i32(1124), 3);      // loop limit
+  EXPECT_EQ(std::string(file.data() + 1129), "目.bmp");
+  EXPECT_EQ(file[1389], 1);  // draw mode
+
+  WriteFileText(src.File("dat/bad.anm.txt"), "frame 1 2\n");
+  ToolRun bad = GameBuild({src.path(), out.path()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("bad.anm.txt: line 1"), std::string::npos) << bad.output;
 }
 
 TEST(LibTool, EncodeAndDecodeRoundTripTheLayoutText) {
