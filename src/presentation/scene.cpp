@@ -502,7 +502,9 @@ bool CScene::FinishAll() {
   }
   if (any) {
     Changed();
-    animating_ = false;
+    // Rotations, frame lists and the letterbox are not finished here: they go on being composed live.
+    animating_ = letterbox_on_ || letterbox_level_ > 0 ||
+                 std::any_of(slots_.begin(), slots_.end(), [](const ImageSlot& s) { return s.draw_mode != 0; });
     ComposeObjects(&SceneCache());
   }
   return any;

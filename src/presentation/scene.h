@@ -125,8 +125,9 @@ class CScene {
   bool MoveNow(int slot, int x, int y);
   bool RateNow(int slot, int rate);
   bool FadeNow(int slot, bool in);
-  // Every active move, rate, shake and fade reaches its end; when any was active the animating flag is
-  // cleared and the SceneCache recomposed. True when any was active.
+  // Every active move, rate, shake and fade reaches its end; when any was active the SceneCache is
+  // recomposed and the animating flag cleared unless a rotation, a frame list or the letterbox still
+  // has to be composed live. True when any was active.
   bool FinishAll();
 
   // ---- Letterbox ----

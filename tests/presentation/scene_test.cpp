@@ -183,6 +183,28 @@ TEST_F(Scene, AnIdleSceneShowsTheCacheUntilTheNextUpdate) {
   EXPECT_EQ(eref::Diff(black, scene_->PreviousScene()), "");
 }
 
+TEST_F(Scene, FinishingEveryChangeAtOnceLeavesARotationTurning) {
+  WritePictures();
+  scene_->Create(2);
+  scene_->Load(0, "square.bmp");
+  scene_->Load(1, "square.bmp");
+  scene_->SetRotation(0, presentation::kRotateRight, 2.0, 0, -1024, -1024, false);
+  scene_->StartMove(1, 30, 200, 100, presentation::kLinear, presentation::kLinear);
+  auto target = Screen();
+  scene_->ComposeFrame(target.get());
+  EXPECT_TRUE(scene_->FinishAll());
+  EXPECT_EQ(scene_->Slot(1)->x, 200);
+  EXPECT_TRUE(scene_->Animating());
+  const double angle = scene_->Slot(0)->rotation.angle;
+  scene_->ComposeFrame(target.get());
+  EXPECT_DOUBLE_EQ(scene_->Slot(0)->rotation.angle, angle + 2.0);
+  // Without a rotation the flag is cleared.
+  scene_->SetRotation(0, presentation::kRotateOff, 0, 0, 0, 0, true);
+  scene_->StartMove(1, 30, 0, 0, presentation::kLinear, presentation::kLinear);
+  EXPECT_TRUE(scene_->FinishAll());
+  EXPECT_FALSE(scene_->Animating());
+}
+
 TEST_F(Scene, TheLetterboxFadesInOver26CompositionsAndThenStandsStill) {
   WritePictures();
   scene_->Create(2);
