@@ -263,3 +263,17 @@ void MessageDisplay::DrawWindow(int n, CDirectDrawSurface* target) {
       target->Blt(X + kIconX, Y + kIconY, kIconWidth, kIconHeight, &wait_icon_, sx, 0, 2);
   }
 }
+
+// ---- the task ----
+
+CDrawMessage::CDrawMessage(MessageDisplay* display) : display_(display) {
+  SetName("CDrawMessage");
+  SetHandler(1, &CDrawMessage::DrawPhase);
+}
+
+void CDrawMessage::DrawPhase() {
+  CDirectDrawSurface* target = target_ ? target_() : nullptr;
+  if (target != nullptr && target->HasSurface() && below_) below_(target);
+  display_->Draw(target);
+  if (target != nullptr && target->HasSurface() && above_) above_(target);
+}

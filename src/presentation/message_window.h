@@ -13,6 +13,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/game_task.h"
 #include "graphics/surface.h"
 #include "presentation/message_record.h"
 #include "presentation/message_text.h"
@@ -132,4 +133,29 @@ class MessageDisplay {
   int icon_frame_ = 0;
   uint32_t typed_time_ = 0;
   std::function<void(const MessageRecord&)> backlog_;
+};
+
+// The task that draws the message display every frame after the scene: the overlays that belong above the
+// scene (the eye animations and zoom views), windows 2, 1, 0, then what lies above them (the choice display).
+// It runs beside the game main task, so the windows stay on screen while the game main task waits for a
+// transition; screens over the game suspend it.
+class CDrawMessage : public CGameTask {
+ public:
+  static constexpr uint32_t kPriority = 0x90000000u;
+  static constexpr const char* kDescription = "CDrawMessage::【メッセージ表示を管理】";
+
+  explicit CDrawMessage(MessageDisplay* display);
+  // Where it draws (asked every frame: the display's surface may be made anew).
+  void SetTarget(std::function<CDirectDrawSurface*()> target) { target_ = std::move(target); }
+  void SetOverlays(std::function<void(CDirectDrawSurface*)> below, std::function<void(CDirectDrawSurface*)> above) {
+    below_ = std::move(below);
+    above_ = std::move(above);
+  }
+  void DrawPhase();
+
+ private:
+  MessageDisplay* display_;
+  std::function<CDirectDrawSurface*()> target_;
+  std::function<void(CDirectDrawSurface*)> below_;
+  std::function<void(CDirectDrawSurface*)> above_;
 };

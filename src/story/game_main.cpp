@@ -51,6 +51,8 @@ CGameMain::CGameMain(const Services& services)
   SetName(kTaskName);
   SetHandler(0, &CGameMain::Frame);
   SetHandler(1, &CGameMain::Draw);
+  draw_messages_.SetTarget([this] { return &display_.Secondary(); });
+  draw_messages_.SetOverlays([this](CDirectDrawSurface* target) { scene_.DrawOverlays(target); }, {});
   RegisterCommands();
 }
 
@@ -61,7 +63,7 @@ CGameMain::~CGameMain() {
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   }
   for (CTask* task : {static_cast<CTask*>(&weather_.rain), static_cast<CTask*>(&weather_.snow),
-                      static_cast<CTask*>(&weather_.leaves)}) {
+                      static_cast<CTask*>(&weather_.leaves), static_cast<CTask*>(&draw_messages_)}) {
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   }
 }
@@ -162,6 +164,7 @@ bool CGameMain::StartGame(std::string_view script) {
   system_icon_ = 0;
   screens_.ShowSystemButtons(false);
   interpreter_.CancelWait();
+  if (!tasks_.Contains(&draw_messages_)) draw_messages_.Start(CDrawMessage::kPriority);
   story_running_ = true;
   FadeInFirstFrame();
   return true;
@@ -189,6 +192,10 @@ void CGameMain::FadeInFirstFrame() {
 void CGameMain::Resume() {
   Start(kPriority);
   advance_request_ = false;
+  if (messages_suspended_) {
+    messages_suspended_ = false;
+    draw_messages_.SetSuspended(0);
+  }
 }
 
 void CGameMain::ShutDownStory() {
@@ -198,6 +205,8 @@ void CGameMain::ShutDownStory() {
   scene_.Release();
   scene_.Zoom().Release();
   story::StopWeather(weather_);
+  if (tasks_.Contains(&draw_messages_)) draw_messages_.Finish();
+  messages_suspended_ = false;
   story_running_ = false;
   if (tasks_.Contains(this)) Finish();
 }
@@ -307,13 +316,11 @@ void CGameMain::Frame() {
 void CGameMain::Draw() {
   CDirectDrawSurface& target = display_.Secondary();
   scene_.ComposeFrame(&target);
-  // The eye animations and zoom views lie over the scene and under the message windows.
-  scene_.DrawOverlays(&target);
+  // The eye animations, zoom views and message windows follow in the message display's task.
   messages_.SetTextSpeed(settings_.Int(CSettingsBlock::kTextSpeed));
   messages_.SetSkipMode(Skipping());
   messages_.SetGlobalHide(windows_hidden_ != 0);
   messages_.SetClickWait(interpreter_.KeyWaiting());
-  messages_.Draw(&target);
 }
 
 int CGameMain::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
@@ -409,6 +416,11 @@ void CGameMain::SetSystemIcon(bool shown) {
 
 bool CGameMain::OpenScreen(StoryScreen screen) {
   if (!screens_.OpenScreen(screen, this)) return false;
+  // The screen covers the game: the message windows leave with the game main task and come back with it.
+  if (tasks_.Contains(&draw_messages_)) {
+    draw_messages_.SetSuspended(1);
+    messages_suspended_ = true;
+  }
   Finish();
   return true;
 }

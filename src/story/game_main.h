@@ -120,6 +120,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
   MessageDisplay& Messages() { return messages_; }
+  CDrawMessage& MessageTask() { return draw_messages_; }
   bool AdvanceRequested() const { return advance_request_ != 0; }
   bool SystemIconShown() const { return system_icon_ != 0; }
   // SystemIcon, WinOn and WinOff: the system buttons shown or hidden.
@@ -176,7 +177,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   presentation::CScene scene_;  // image objects, zoom views, letterbox, the cached composite
   TextRenderer text_renderer_;
   MessageText message_text_;
-  MessageDisplay messages_;  // the three message windows and their pages
+  MessageDisplay messages_;                 // the three message windows and their pages
+  CDrawMessage draw_messages_{&messages_};  // draws them after the scene, at its own priority
+  bool messages_suspended_ = false;         // a screen over the game took them off
   presentation::WeatherSettings weather_settings_;
   // The transition and weather tasks (one of each for the whole run).
   presentation::CTransitions transitions_;

@@ -307,6 +307,22 @@ TEST_F(GameMainTest, AClickFinishesATypingPageAndTheNextTurnsIt) {
   EXPECT_GT(Game().Interpreter().ReadPosition(), page);
 }
 
+TEST_F(GameMainTest, TheMessageWindowsRunBesideTheStoryAndLeaveForScreens) {
+  Script("一<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  EXPECT_TRUE(tasks.Contains(&Game().MessageTask()));
+  screens.accept = true;
+  Game().PerformCommand(kCmdLoad);
+  Frames(1);
+  EXPECT_FALSE(tasks.Contains(&Game().MessageTask()));
+  Game().Resume();
+  EXPECT_TRUE(tasks.Contains(&Game().MessageTask()));
+  Game().LeaveGame();
+  Frames(1);
+  EXPECT_FALSE(tasks.Contains(&Game().MessageTask()));
+}
+
 // ---- The sample game's first chapter, played page by page ----
 
 // A file of the sample game as the game builder writes it: CP932 with CR LF.
