@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -484,7 +485,15 @@ Bytes HandMadePng(uint32_t width, uint32_t height, const char* extra_type, uint3
   return png;
 }
 
+// The peak memory of this process in KiB: what a decode took shows as a rise of it.
+long PeakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 TEST(DibPng, DeclaredSizesMustFitTheLimitsAndTheData) {
+  const long before = PeakKib();
   // 23170 x 23170 (2 GB of pixels) in 69 bytes, and 8000 x 8000 that its dozen bytes of image data could
   // never fill: both refused before any pixel memory is taken.
   for (uint32_t side : {23170u, 8000u}) {
@@ -493,16 +502,20 @@ TEST(DibPng, DeclaredSizesMustFitTheLimitsAndTheData) {
     EXPECT_EQ(dib.ReadMemory("big.png", png.data(), png.size()), CDIB::kNotPng) << side;
   }
   EXPECT_NE(CDIB().Create(8193, 8193, 1, 24), 0) << "more pixels than kMaxPixels";
+  EXPECT_LT(PeakKib() - before, 50 * 1024) << "KiB taken";
 }
 
 TEST(DibPng, HugeAncillaryChunksAreNeverAllocated) {
-  // Chunks that claim a gigabyte each; the file ends just after their first bytes.
+  // Chunks that claim a gigabyte each; the file ends just after their first bytes. Left to itself the
+  // decoder takes the gigabyte before it finds the file ends.
+  const long before = PeakKib();
   for (const char* type : {"tEXt", "zTXt", "iTXt", "sCAL", "pCAL", "sPLT", "iCCP"}) {
     Bytes png = HandMadePng(1, 1, type, 0x3FFFFFFFu);
     png.resize(57);
     CDIB dib;
     EXPECT_EQ(dib.ReadMemory("chunk.png", png.data(), png.size()), CDIB::kNotPng) << type;
   }
+  EXPECT_LT(PeakKib() - before, 50 * 1024) << "KiB taken";
   // A whole picture with text chunks the game does not read decodes as before.
   Bytes good = MakeColourPng(3, 2, false);
   Bytes text;
