@@ -194,3 +194,11 @@ TEST_F(MessageWindowTest, ARenderedPageLeavesNothingOfTheLastOne) {
     ASSERT_EQ(std::memcmp(w.text.AlphaRow(y), fresh.AlphaRow(y), 1024), 0) << y;
   }
 }
+
+TEST_F(MessageWindowTest, AnOpacityAboveAHundredPercentStaysOpaque) {
+  display_.LoadDefaultFrame(20, 40, 80, 150);  // an option file may hold any value
+  EXPECT_EQ(display_.At(0)->image.AlphaRow(100)[500], 255);
+  display_.LoadDefaultFrame(20, 40, 80, 50);
+  EXPECT_EQ(display_.At(0)->image.AlphaRow(100)[500], 127);
+  EXPECT_EQ(display_.At(0)->image.AlphaRow(0)[0], 0);  // other alpha values stay
+}

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "graphics/support_surfaces.h"
 #include "graphics/surface.h"
 #include "platform/glyphs.h"
 #include "platform/shell.h"
@@ -188,6 +190,51 @@ TEST_F(TextRendererTest, StyleRules) {
   EXPECT_EQ(t5.Alpha(2, 3), 255);
   // Box pixel (1, 2): its top-left sample (2, 4) is neither glyph nor ring, so it is not drawn.
   EXPECT_EQ(t5.Alpha(1, 2), 0);
+}
+
+TEST_F(TextRendererTest, OutlinedSmoothAndSixteenBitFormats) {
+  // Outlined smooth: a full 2 x 2 glyph block at box pixel (2, 2) has every mark around it set: k = 8.
+  Surface t;
+  renderer.SetSize(20, 20);
+  renderer.SetStyle(4);
+  renderer.SetColour(255, 255, 255);
+  SetGlyph(4, 4, {"##", "##"});
+  renderer.DrawText(&t.s, "あ");
+  EXPECT_EQ(t.Alpha(2, 2), 255);
+  EXPECT_EQ(t.Pixel(2, 2), 0xFFFFFFu);
+  // Two samples out (the wider mark) still count, in colour 0: the pixel left of the ring is partly covered.
+  EXPECT_GT(t.Alpha(1, 2), 0);
+  EXPECT_LT(t.Alpha(1, 2), 255);
+
+  // 565: hard text is the colour cut to 5/6/5; the outline grey is 15/31/15.
+  testsupport::ScopedDisplayFormat f565(graphics::kFormat565);
+  CDirectDrawSurface s;
+  s.Create(100, 40);
+  renderer.SetStyle(0);
+  renderer.SetColour(255, 128, 8);
+  SetGlyph(0, 0, {"#"});
+  renderer.DrawText(&s, "a");
+  uint16_t hard;
+  std::memcpy(&hard, s.PixelRow(0), 2);
+  EXPECT_EQ(hard, (31 << 11) | (32 << 5) | 1);
+  renderer.SetStyle(3);
+  renderer.SetPosition(40, 0);
+  SetGlyph(4, 4, {"##", "##"});
+  renderer.DrawText(&s, "a");
+  uint16_t ring;
+  std::memcpy(&ring, s.PixelRow(3) + 2 * (40 + 2), 2);  // two ring samples, two empty: half the grey
+  EXPECT_EQ(ring, (7 << 11) | (15 << 5) | 7);
+}
+
+TEST_F(TextRendererTest, GlyphsReachingPastTheCanvasAreCutThere) {
+  // A very large font: the box is 800 wide, but the canvas ends 636 pixels right of the glyph origin of
+  // the hard style (640 - 4), so the glyph's pixels beyond it are not covered.
+  Surface t(1000, 400);
+  renderer.SetSize(400, 300);
+  renderer.SetPosition(0, 0);
+  SetGlyph(633, 10, {"#####"});
+  renderer.DrawText(&t.s, "a");
+  EXPECT_EQ(t.Covered(), 3);  // columns 633..637, of which 633..635 lie on the canvas
 }
 
 TEST_F(TextRendererTest, SmoothCompositesOverWhatIsThere) {
