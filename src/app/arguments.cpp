@@ -23,13 +23,17 @@ GAME_DIR is the data folder (the current folder when left out).
                   move X Y                        move the pointer (client pixels)
                   click X Y [left|right|middle]   move there, press, release once the press is handled
                   down X Y [button], up X Y [button]
-                  key NAME [down|up]              SDL key names: Return, space, Escape, F1, S ...
+                  key NAME [down|up]              key names: Return, space, Escape, F1, S, Left ...
                   wheel +1|-1                     one notch away from / toward the player
                   shot FILE.png                   write the picture the player would see
                   answer yes|no|ok|cancel         the answer of the next message box
                   quit                            the close box
+                  expect X Y W H #RRGGBB T        the mean colour of that rectangle of the picture is
+                                                  within T of #RRGGBB on each channel
+                  expect-shot FILE.png            the picture equals FILE.png (beside the script)
                 Lines starting with # are comments. An unknown line is an error with its number.
---capture DIR   folder for the pictures of "shot" (default: the current folder)
+                A failed expect says what it saw, keeps the picture and ends the run with exit 1.
+--capture DIR   folder for the pictures of "shot" and of failed expects (default: the current folder)
 --audio-out FILE.wav
                 the sound of the run as the device would receive it (44100 Hz, 16-bit stereo), one
                 frame period (1470 samples) per frame

@@ -1,7 +1,6 @@
 #include "app/headless_runner.h"
 
-#include <png.h>
-
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include "platform/audio_device.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "resources/dib.h"
+#include "resources/png_writer.h"
 
 using namespace platform;
 
@@ -27,6 +28,22 @@ bool ParseInt(const std::string& s, int* out) {
   if (*end != '\0' || v < -1000000 || v > 1000000) return false;
   *out = static_cast<int>(v);
   return true;
+}
+
+// "#RRGGBB".
+bool ParseColour(const std::string& s, uint32_t* colour) {
+  if (s.size() != 7 || s[0] != '#') return false;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(s.c_str() + 1, &end, 16);
+  if (*end != '\0' || !std::isxdigit(static_cast<unsigned char>(s[1]))) return false;
+  *colour = static_cast<uint32_t>(v);
+  return true;
+}
+
+std::string ColourText(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
+  return text;
 }
 
 bool ParseButton(const std::string& s, int* button) {
@@ -63,6 +80,8 @@ bool LoadHeadlessOptions(int64_t frames, const std::string& input_file, const st
     }
   }
   std::error_code ec;
+  if (!input_file.empty())
+    options->script_dir = std::filesystem::absolute(std::filesystem::path(input_file), ec).parent_path().string();
   std::string capture = capture_dir.empty() ? "." : capture_dir;
   std::filesystem::create_directories(capture, ec);
   options->capture_dir = std::filesystem::absolute(capture, ec).string();
@@ -137,6 +156,19 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
         step.answer = IDCANCEL;
       else
         return fail("unknown answer");
+    } else if (verb == "expect") {
+      step.kind = InputStep::Kind::Expect;
+      const char* usage = "expected: expect X Y W H #RRGGBB TOLERANCE";
+      if (n != 7 || !ParseInt(w[1], &step.a) || !ParseInt(w[2], &step.b) || !ParseInt(w[3], &step.width) ||
+          !ParseInt(w[4], &step.height) || !ParseColour(w[5], &step.colour) || !ParseInt(w[6], &step.tolerance))
+        return fail(usage);
+      if (step.width <= 0 || step.height <= 0) return fail("the rectangle of expect is empty");
+      if (step.tolerance < 0 || step.tolerance > 255) return fail("the tolerance of expect is 0..255");
+    } else if (verb == "expect-shot") {
+      step.kind = InputStep::Kind::ExpectShot;
+      if (n != 2 || w[1].size() < 5 || w[1].compare(w[1].size() - 4, 4, ".png") != 0)
+        return fail("expected: expect-shot FILE.png");
+      step.file = w[1];
     } else if (verb == "quit") {
       step.kind = InputStep::Kind::Quit;
       if (n != 1) return fail("expected: quit");
@@ -185,6 +217,7 @@ bool HeadlessRunner::OnFrame(uint64_t frame) {
       return true;
     }
     Execute(step);
+    if (failed_) return false;
   }
   // Out of steps: without a frame count the run ends once the queued input has been handled.
   return options_.frames >= 0 || PendingMessageCount() > 0 || pending_release_.message != 0;
@@ -237,8 +270,107 @@ void HeadlessRunner::Execute(const InputStep& step) {
     case InputStep::Kind::Shot: Shot(step.file); break;
     case InputStep::Kind::Answer: QueueMessageBoxAnswer(step.answer); break;
     case InputStep::Kind::Quit: PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case InputStep::Kind::Expect:
+      if (!Expect(step)) failed_ = true;
+      break;
+    case InputStep::Kind::ExpectShot:
+      if (!ExpectShot(step)) failed_ = true;
+      break;
     case InputStep::Kind::Wait: break;
   }
+}
+
+void HeadlessRunner::KeepFailure(const InputStep& step, const std::string& what) {
+  std::string name = "expect-line" + std::to_string(step.line) + ".png";
+  std::string path = options_.capture_dir.empty() ? name : options_.capture_dir + "/" + name;
+  platform::Presenter& p = app_->Display().Presenter();
+  std::vector<uint32_t> seen = p.VisibleFrame();
+  bool kept = WritePng(path, seen.data(), p.VisibleWidth(), p.Height());
+  std::fprintf(stderr, "ferrowind: line %d: %s (the picture %s %s)\n", step.line, what.c_str(),
+               kept ? "is kept in" : "could not be kept in", path.c_str());
+  ok_ = false;
+}
+
+bool HeadlessRunner::Expect(const InputStep& step) {
+  platform::Presenter& p = app_->Display().Presenter();
+  std::vector<uint32_t> seen = p.VisibleFrame();
+  const int width = p.VisibleWidth(), height = p.Height();
+  char head[96];
+  std::snprintf(head, sizeof head, "expect %d %d %d %d %s %d", step.a, step.b, step.width, step.height,
+                ColourText(step.colour).c_str(), step.tolerance);
+  if (step.a < 0 || step.b < 0 || int64_t{step.a} + step.width > width || int64_t{step.b} + step.height > height) {
+    KeepFailure(step, std::string(head) + ": the rectangle is not inside the " + std::to_string(width) + "x" +
+                          std::to_string(height) + " picture");
+    return false;
+  }
+  uint64_t sum[3] = {0, 0, 0};
+  for (int y = step.b; y < step.b + step.height; ++y)
+    for (int x = step.a; x < step.a + step.width; ++x) {
+      uint32_t v = seen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      sum[0] += (v >> 16) & 0xFF;
+      sum[1] += (v >> 8) & 0xFF;
+      sum[2] += v & 0xFF;
+    }
+  const uint64_t count = static_cast<uint64_t>(step.width) * static_cast<uint64_t>(step.height);
+  uint32_t mean = 0;
+  bool close = true;
+  for (int c = 0; c < 3; ++c) {
+    int m = static_cast<int>((sum[c] + count / 2) / count);
+    int want = static_cast<int>((step.colour >> (16 - 8 * c)) & 0xFF);
+    if (std::abs(m - want) > step.tolerance) close = false;
+    mean |= static_cast<uint32_t>(m) << (16 - 8 * c);
+  }
+  if (close) return true;
+  KeepFailure(step, std::string(head) + ": saw " + ColourText(mean));
+  return false;
+}
+
+bool HeadlessRunner::ExpectShot(const InputStep& step) {
+  std::string path = step.file;
+  if (!path.empty() && path[0] != '/' && !options_.script_dir.empty()) path = options_.script_dir + "/" + path;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CDIB reference;
+  if (!in.is_open()) {
+    KeepFailure(step, "expect-shot " + step.file + ": cannot read " + path);
+    return false;
+  }
+  if (reference.ReadMemory("reference.png", bytes.data(), bytes.size()) != CDIB::kOk) {
+    KeepFailure(step, "expect-shot " + step.file + ": not a PNG picture");
+    return false;
+  }
+  platform::Presenter& p = app_->Display().Presenter();
+  std::vector<uint32_t> seen = p.VisibleFrame();
+  const int width = p.VisibleWidth(), height = p.Height();
+  if (reference.Width() != width || reference.Height() != height) {
+    KeepFailure(step, "expect-shot " + step.file + ": the picture is " + std::to_string(width) + "x" +
+                          std::to_string(height) + ", the reference " + std::to_string(reference.Width()) + "x" +
+                          std::to_string(reference.Height()));
+    return false;
+  }
+  int64_t differing = 0;
+  int first_x = -1, first_y = -1;
+  uint32_t first_seen = 0, first_wanted = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = reference.Row(y);
+    for (int x = 0; x < width; ++x) {
+      uint32_t want =
+          static_cast<uint32_t>(row[x * 3 + 2]) << 16 | static_cast<uint32_t>(row[x * 3 + 1]) << 8 | row[x * 3];
+      uint32_t got = seen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+      if (got == want) continue;
+      if (differing++ == 0) {
+        first_x = x;
+        first_y = y;
+        first_seen = got;
+        first_wanted = want;
+      }
+    }
+  }
+  if (differing == 0) return true;
+  KeepFailure(step, "expect-shot " + step.file + ": " + std::to_string(differing) + " pixels differ, the first at (" +
+                        std::to_string(first_x) + ", " + std::to_string(first_y) + "): saw " + ColourText(first_seen) +
+                        ", the reference has " + ColourText(first_wanted));
+  return false;
 }
 
 void HeadlessRunner::Shot(const std::string& file) {
@@ -253,30 +385,17 @@ void HeadlessRunner::Shot(const std::string& file) {
 
 bool WritePng(const std::string& utf8_path, const uint32_t* pixels, int width, int height) {
   if (width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (size_t i = 0; i < rgb.size() / 3; ++i) {
+    rgb[i * 3 + 0] = static_cast<uint8_t>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+  }
+  std::vector<uint8_t> file;
+  if (!resources::EncodePng(rgb.data(), width, height, 3, static_cast<size_t>(width) * 3, &file)) return false;
   std::FILE* f = std::fopen(utf8_path.c_str(), "wb");
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      const uint32_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-      for (int x = 0; x < width; ++x) {
-        row[static_cast<size_t>(x) * 3 + 0] = static_cast<uint8_t>(src[x] >> 16);
-        row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
-        row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(src[x]);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
+  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
   if (std::fclose(f) != 0) ok = false;
   return ok;
 }

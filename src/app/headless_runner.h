@@ -11,11 +11,15 @@
 //   move X Y                    move the pointer to client position (X, Y)
 //   click X Y [left|right|middle]   move there, press, and release once the press is handled
 //   down X Y [button] / up X Y [button]
-//   key NAME [down|up]          a key by its SDL name (Return, space, Escape, F1, S ...); both without a flag
+//   key NAME [down|up]          a key by its name (Return, space, Escape, F1, S, Left ...); both without a flag
 //   wheel +1|-1                 one notch away from (+1) or toward (-1) the player
 //   shot FILE.png               write the picture the player would see
 //   answer yes|no|ok|cancel     the answer of the next message box
 //   quit                        the close box
+//   expect X Y W H #RRGGBB T    the mean colour of that rectangle of the picture the player sees is within
+//                               T (0..255) of #RRGGBB on each channel
+//   expect-shot FILE.png        the picture the player sees equals FILE.png (relative to the script's folder)
+// A failed expect prints what it saw, keeps the picture in the capture folder and ends the run with exit 1.
 
 #include <cstdint>
 #include <string>
@@ -26,7 +30,7 @@
 class CGameApp;
 
 struct InputStep {
-  enum class Kind { Wait, Move, Click, Down, Up, Key, Wheel, Shot, Answer, Quit };
+  enum class Kind { Wait, Move, Click, Down, Up, Key, Wheel, Shot, Answer, Quit, Expect, ExpectShot };
   Kind kind = Kind::Wait;
   int line = 0;
   int a = 0, b = 0;   // frames; x, y; wheel notches
@@ -35,6 +39,9 @@ struct InputStep {
   int key_flags = 3;  // 1 down, 2 up, 3 both
   int answer = 0;
   std::string file;
+  int width = 0, height = 0;  // expect: the rectangle at (a, b)
+  uint32_t colour = 0;        // expect: 0xRRGGBB
+  int tolerance = 0;          // expect: per channel
 };
 
 // Parses a whole script; false with "line N: reason" in *error at the first bad line.
@@ -45,6 +52,7 @@ struct HeadlessOptions {
   std::vector<InputStep> steps;
   std::string capture_dir;  // UTF-8, absolute; empty: the current folder at start
   std::string audio_out;    // UTF-8: where the mixer's output goes as a WAVE file; empty: not kept
+  std::string script_dir;   // UTF-8, absolute: the folder relative to which expect-shot names its picture
 };
 
 // The options of a headless run from the command line: the frame limit, the input script read from
@@ -58,7 +66,7 @@ class HeadlessRunner {
   HeadlessRunner(CGameApp* app, HeadlessOptions options);
   // The frame hook: runs the steps due before this frame; false ends the run.
   bool OnFrame(uint64_t frame);
-  // False if a shot or the sound could not be written.
+  // False if a shot or the sound could not be written, or an expect failed.
   bool ok() const { return ok_; }
   // Writes the sound of the run (--audio-out); call while the application still exists.
   void FinishAudio();
@@ -66,6 +74,10 @@ class HeadlessRunner {
  private:
   void Execute(const InputStep& step);
   void Shot(const std::string& file);
+  // False (explained on standard error, the picture kept) when the picture is not as expected.
+  bool Expect(const InputStep& step);
+  bool ExpectShot(const InputStep& step);
+  void KeepFailure(const InputStep& step, const std::string& what);
 
   CGameApp* app_;
   HeadlessOptions options_;
@@ -77,6 +89,7 @@ class HeadlessRunner {
     platform::LPARAM at = 0;
   } pending_release_;
   bool ok_ = true;
+  bool failed_ = false;  // an expect failed: the run ends
   bool audio_started_ = false;
 };
 

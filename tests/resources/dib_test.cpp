@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/png_writer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -144,6 +145,36 @@ void ExpectTestPixels(const CDIB& dib) {
 }
 
 uint8_t AlphaAt(const CDIB& dib, int x, int y) { return dib.GetAlpha()[y * dib.Width() + x]; }
+
+TEST(PngWriter, RgbAndRgbaRowsComeBackThroughTheDecoder) {
+  // 3 x 2 pixels, rows padded to 16 bytes.
+  const uint8_t rgba[2][16] = {{10, 20, 30, 255, 40, 50, 60, 0, 70, 80, 90, 128},
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
+  for (int channels : {3, 4}) {
+    std::vector<uint8_t> rows(32);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < channels; ++c) rows[y * 16 + x * channels + c] = rgba[y][x * 4 + c];
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(resources::EncodePng(rows.data(), 3, 2, channels, 16, &file));
+    CDIB dib;
+    ASSERT_EQ(dib.ReadMemory("x.png", file.data(), file.size()), 0);
+    ASSERT_EQ(dib.Width(), 3);
+    ASSERT_EQ(dib.Height(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const uint8_t* p = dib.Row(y) + x * 3;
+        EXPECT_EQ(p[2], rgba[y][x * 4 + 0]);
+        EXPECT_EQ(p[1], rgba[y][x * 4 + 1]);
+        if (channels == 4) {
+          EXPECT_EQ(dib.GetAlpha()[y * 3 + x], rgba[y][x * 4 + 3]);
+        }
+      }
+  }
+  std::vector<uint8_t> file;
+  EXPECT_FALSE(resources::EncodePng(rgba[0], 0, 2, 3, 16, &file));
+  EXPECT_FALSE(resources::EncodePng(rgba[0], 3, 2, 2, 16, &file));
+}
 
 TEST(DibBmp, TwentyFourBitRowsAreReversedAndAlphaIsZeroWithoutTrailer) {
   // Width 3 gives 9 bytes of pixels per row, read with the padded stride of 12.

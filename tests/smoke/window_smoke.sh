@@ -59,6 +59,18 @@ cat "$work/game.log"
 [ "$status" -eq 0 ] || { echo "smoke: the game ended with status $status" >&2; exit 1; }
 grep -q "frames:" "$work/game.log" || { echo "smoke: no frame statistics" >&2; exit 1; }
 
+# The window showed exactly what the headless run of the same picture shows, pixel for pixel.
+convert "$work/screen.png" -crop 1024x768+128+128 +repage "$work/window.png"
+printf 'wait 5\nexpect 300 20 400 60 #97C7E9 8\nexpect-shot window.png\n' > "$work/same.txt"
+"$binary" --headless --show bg_morning.bmp --input "$work/same.txt" --capture "$work" "$game" \
+  >"$work/headless.log" 2>&1 || {
+  cat "$work/headless.log" >&2
+  cp "$work/window.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png}"
+  echo "smoke: the window does not show what the headless run shows (kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png})" >&2
+  exit 1
+}
+echo "smoke: the window shows the headless picture exactly"
+
 # Full screen on a desktop as wide as the game, then the session ends the game.
 kill "$x_pid" 2>/dev/null || true
 wait "$x_pid" 2>/dev/null || true

@@ -1,8 +1,8 @@
 #include "picgen/encode.h"
 
-#include <png.h>
-
 #include <cstring>
+
+#include "resources/png_writer.h"
 
 namespace picgen {
 
@@ -32,12 +32,6 @@ std::vector<uint8_t> BmpHeader(int width, int height, int bits, uint16_t reserve
   Put32(b, 34, static_cast<uint32_t>(pixel_bytes));
   return b;
 }
-
-void PngWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void PngFlush(png_structp) {}
 
 // Pure green, the colour key.
 void SetKey(uint8_t* rgb) {
@@ -94,20 +88,10 @@ bool Encode(FileFormat format, int width, int height, const std::vector<uint8_t>
   file->clear();
   const size_t w = static_cast<size_t>(width);
   if (format == FileFormat::kPng) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-      png_destroy_write_struct(&png, &info);
+    if (!resources::EncodePng(rgba.data(), width, height, 4, w * 4, file)) {
       *error = "PNG encoding failed";
       return false;
     }
-    png_set_write_fn(png, file, PngWrite, PngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgba.data() + y * w * 4));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
   }
   const int bytes = format == FileFormat::kBmp32 ? 4 : 3;
