@@ -3,8 +3,10 @@
 //
 //   BM_StoryFrameTypical: a story page: a background and two characters, one window typing a long page;
 //                         a click turns the page whenever it is complete, so typing never stops.
-// The aim is a frame within 2 ms; its reference, BM_StoryFrameTypical_Ref, spins for exactly that budget,
-// so the ratio is the share of the budget the frame takes (below 1 meets the aim).
+//   BM_StoryFrameHeavy:   six characters, three windows typing, snow, and a cross-fade running for most
+//                         frames (each page starts one).
+// The aims are a frame within 2 ms and 4 ms; the references (_Ref) spin for exactly those budgets, so each
+// ratio is the share of its budget the frame takes (below 1 meets the aim).
 //
 //   BM_SkipThroughput: the sample story played headless in the skip mode's fastest form (no frame pacing,
 //                      every wait cut short) through the whole application; the counter pages_per_second is
@@ -20,10 +22,10 @@
 #include "app/game_app.h"
 #include "core/receiver.h"
 #include "core/task.h"
+#include "graphics/direct_draw_manager.h"
 #include "graphics/draw.h"
 #include "graphics/pixel_format.h"
 #include "platform/clock.h"
-#include "platform/sjis.h"
 #include "platform/window.h"
 #include "script/script_files.h"
 #include "script/variables.h"
@@ -70,33 +72,45 @@ void Paint(CDirectDrawSurface* s, int width, int height, uint32_t seed, bool sof
   if (soft_edge) s->SetHasAlpha(1);
 }
 
-// A game main task with a scene and one window, playing a page that it turns as soon as it is typed.
+// A game main task playing a page of `script` over a painted scene of a background and `sprites` soft-edged
+// characters, with the sample game's pictures (window frame, snow flakes) when it has been built. The page is
+// turned as soon as it is typed, so the windows never stop typing. Frames run through the task list as in
+// the game: the game main task or a transition, then the message display, then the weather.
 struct StoryPage {
-  StoryPage() {
+  StoryPage(const std::string& script, int sprites) {
     graphics::SetDisplayFormat(graphics::kFormat8888);
     platform::SetClock(&clock);
     CGameTask::Bind(&tasks, &receivers);
     display.Secondary().Create(kWidth, kHeight);
-    std::string page = "[p]\r\n<WinClear>\r\n【あかね】\r\n";
-    for (int i = 0; i < 3; ++i)
-      page += "坂の上から見える海は、冬の光をうけて静かに揺れていた。白い息が風にほどけていく。\r\n";
-    page += "<KW>\r\n<Jump p>\r\n";
-    files.Add(script::kScriptSlot, "main.txt", platform::Utf8ToSjis(page));
-    game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+#ifdef FERRO_SAMPLE_GAME
+    game_files.SetDataFolder(FERRO_SAMPLE_GAME "/");
+    game_files.SetupPaths(CGameFiles::kFolderLayout);
+    game_files.SetReadFromArchives(1);
+    game_files.OpenArchives();
+    DirectDrawManager().SetPictureArchive(&game_files.Archive(kSlotPictures));
+    CGameFiles* pictures = &game_files;
+#else
+    CGameFiles* pictures = nullptr;
+#endif
+    files.Add(script::kScriptSlot, "main.txt", script);  // the literals are game text already
+    game = std::make_unique<CGameMain>(
+        CGameMain::Services{tasks, display, variables, files, screens, pictures, &error_log});
     game->PrepareAtStartup();
     game->StartGame("");
     presentation::CScene& scene = game->Scene();
+    scene.Create(sprites + 1);
     Paint(&scene.MutableSlot(0)->surface->main, kWidth, kHeight, 1, false);
     scene.MutableSlot(0)->visible = 1;
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= sprites; ++i) {
       presentation::ImageSlot* s = scene.MutableSlot(i);
       Paint(&s->surface->main, 400, 600, static_cast<uint32_t>(i + 1), true);
       s->visible = 1;
-      s->x = 100 + (i - 1) * 420;
+      s->x = -60 + (i - 1) * (sprites > 2 ? 170 : 420);
       s->y = 168;
     }
     scene.BeginUpdate();
     scene.SetAnimating(false);
+    for (int i = 0; i < 60; ++i) Frame();  // past the fade-in of the first frame
   }
   ~StoryPage() {
     game.reset();
@@ -104,34 +118,67 @@ struct StoryPage {
     platform::SetClock(nullptr);
   }
   void Frame() {
-    game->Frame();
-    game->Draw();
+    tasks.BeginFrame();
+    tasks.RunAll(0);
+    tasks.RunAll(1);
+    tasks.EndFrame();
     clock.Advance(33);
-    if (game->Interpreter().KeyWaiting() && game->Messages().AllShown()) game->PerformCommand(kCmdDecide);
+    if (game->IsGameMainRunning() && game->Interpreter().KeyWaiting() && game->Messages().AllShown())
+      game->PerformCommand(kCmdDecide);
   }
 
   platform::ManualClock clock{0, false};
   CTaskList tasks;
   CReceiverList receivers;
   CDraw display;
+  CGameErrorLog error_log;
+  CGameFiles game_files{&error_log};
   script::VariableTable variables;
   script::MemoryFiles files;
   NoScreens screens;
   std::unique_ptr<CGameMain> game;
 };
 
-void BM_StoryFrameTypical(benchmark::State& state) {
-  StoryPage page;
-  for (int i = 0; i < 5; ++i) page.Frame();
+const char* const kLongText =
+    "坂の上から見える海は、冬の光をうけて静かに揺れていた。白い息が風にほどけていく。\r\n"
+    "坂の上から見える海は、冬の光をうけて静かに揺れていた。白い息が風にほどけていく。\r\n";
+
+void RunFrames(benchmark::State& state, StoryPage& page) {
   for (auto _ : state) {
     page.Frame();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
+
+void BM_StoryFrameTypical(benchmark::State& state) {
+  StoryPage page(std::string("<WinPos 12,580><WinMsgHome 40,44><WinOn>\r\n[p]\r\n<WinClear>\r\n【あかね】\r\n") +
+                     kLongText + "<KW>\r\n<Jump p>\r\n",
+                 2);
+  RunFrames(state, page);
+}
 BENCHMARK(BM_StoryFrameTypical)->Unit(benchmark::kMillisecond);
 
-// The frame budget itself: a spin of `budget` microseconds.
+// Six characters, three windows typing, snow falling and a cross-fade running for most frames.
+void BM_StoryFrameHeavy(benchmark::State& state) {
+  std::string script = "<WinCurrent 1><WinImage window.bmp><WinPos 12,20><WinMsgHome 40,44><WinOn>\r\n";
+  script += "<WinCurrent 2><WinImage window.bmp><WinPos 12,300><WinMsgHome 40,44><WinOn>\r\n";
+  script += "<WinCurrent 0><WinPos 12,580><WinMsgHome 40,44><WinOn>\r\n<EasySnow ON,Now>\r\n";
+  // A timed wait renders the page of the window it ends.
+  script += "[p]\r\n<WinCurrent 1><WinClear>\r\n";
+  script += kLongText;
+  script += "<TW 1><WinCurrent 2><WinClear>\r\n";
+  script += kLongText;
+  script += "<TW 1>";
+  script += "<WinCurrent 0><WinClear>\r\n【あかね】\r\n";
+  script += kLongText;
+  script += "<Update Cross,1000><KW>\r\n<Jump p>\r\n";
+  StoryPage page(script, 6);
+  RunFrames(state, page);
+}
+BENCHMARK(BM_StoryFrameHeavy)->Unit(benchmark::kMillisecond);
+
+// The frame budgets themselves: a spin of `budget_us` microseconds.
 void SpinBudget(benchmark::State& state, int budget_us) {
   for (auto _ : state) {
     double end = Seconds() + budget_us * 1e-6;
@@ -140,6 +187,8 @@ void SpinBudget(benchmark::State& state, int budget_us) {
 }
 void BM_StoryFrameTypical_Ref(benchmark::State& state) { SpinBudget(state, 2000); }
 BENCHMARK(BM_StoryFrameTypical_Ref)->Unit(benchmark::kMillisecond);
+void BM_StoryFrameHeavy_Ref(benchmark::State& state) { SpinBudget(state, 4000); }
+BENCHMARK(BM_StoryFrameHeavy_Ref)->Unit(benchmark::kMillisecond);
 
 #ifdef FERRO_SAMPLE_GAME
 void BM_SkipThroughput(benchmark::State& state) {

@@ -184,6 +184,7 @@ void CGameMain::FadeInFirstFrame() {
   const int offset = display_.HorizontalOffset();
   before.Blt(0, 0, before.Width(), before.Height(), &display, offset, 0, 0);
   Draw();
+  draw_messages_.DrawPhase();  // the windows as they open
   first_frame_.Blt(0, 0, first_frame_.Width(), first_frame_.Height(), &display, offset, 0, 0);
   presentation::TransitionPictures pictures{&display, &before, &first_frame_};
   if (transitions_.cross.Start(pictures, kFirstFrameFadeMs)) HandOverTo(transitions_.cross);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -80,7 +81,9 @@ TEST(StoryChapter, TheFirstChapterPlaysWithItsPicturesTextAndHiddenWindow) {
                 "shot page1.png\n"  // 十二月の朝: the morning background, narration
                 "key Return\nwait 90\n"
                 "shot page2.png\n"  // 家を出ると
-                "wheel -1\nwait 100\n"
+                "wheel -1\nwait 4\n"
+                "shot mid_transition.png\n"  // Akane fades in; the window stays
+                "wait 96\n"
                 "shot page3.png\n"  // あかね appears in the middle
                 "key space\nwait 10\n"
                 "shot hidden_space.png\n"  // the window hidden by Space
@@ -103,7 +106,7 @@ TEST(StoryChapter, TheFirstChapterPlaysWithItsPicturesTextAndHiddenWindow) {
   e2e::RunResult r = e2e::RunGame(
       {"--headless", "--input", runtime.File("play.txt"), "--capture", runtime.File("shots"), game}, runtime.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  CDIB page1, page2, page3, hidden_space, shown_click, hidden_right, shown_right, scenery, page10;
+  CDIB page1, page2, page3, hidden_space, shown_click, hidden_right, shown_right, scenery, page10, mid_transition;
   const std::pair<const char*, CDIB*> shots[] = {{"page1.png", &page1},
                                                  {"page2.png", &page2},
                                                  {"page3.png", &page3},
@@ -112,7 +115,8 @@ TEST(StoryChapter, TheFirstChapterPlaysWithItsPicturesTextAndHiddenWindow) {
                                                  {"hidden_right.png", &hidden_right},
                                                  {"shown_right.png", &shown_right},
                                                  {"scenery.png", &scenery},
-                                                 {"page10.png", &page10}};
+                                                 {"page10.png", &page10},
+                                                 {"mid_transition.png", &mid_transition}};
   for (const auto& [name, dib] : shots) ASSERT_EQ(dib->ReadFile(runtime.File("shots/") + name), 0) << name;
   ASSERT_EQ(page1.Width(), 1024);
   ASSERT_EQ(page1.Height(), 768);
@@ -128,6 +132,10 @@ TEST(StoryChapter, TheFirstChapterPlaysWithItsPicturesTextAndHiddenWindow) {
   // Akane comes in at the centre with the third page.
   EXPECT_GT(Difference(page2, page3, kCentre), 20.0);
   EXPECT_GT(Measured(page3, kText).dark, 300);
+
+  // During the cross-fade the (cleared) window stays on screen over the fading scene.
+  Measure window = Measured(mid_transition, {40, 660, 300, 60});
+  EXPECT_GT(std::min({window.r, window.g, window.b}), 170) << window.r << "," << window.g << "," << window.b;
 
   // Hidden: no text strokes and no window where the window was; the scene shows through.
   for (const CDIB* hidden : {&hidden_space, &hidden_right}) {

@@ -414,3 +414,24 @@ TEST(HighlightTable, TwoFieldsALineUntilTheFirstEmptyLine) {
   ASSERT_EQ(table.Rows().size(), 512u);
   EXPECT_EQ(table.Rows()[0].image.size(), 31u);  // a field holds 31 bytes and its end
 }
+
+TEST_F(GameMainTest, TheWindowsStayOnScreenWhileATransitionHasIt) {
+  Script("一<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  Handing transition;
+  transition.Start(0x80000000u);
+  Game().HandOverTo(transition);
+  Frames(1);
+  ASSERT_FALSE(Running());
+  // The message display is a task of its own, drawn after the transition.
+  bool drawing = false;
+  for (CTask* t = tasks.Head()->Next(); t && t != tasks.Tail(); t = t->Next())
+    drawing = drawing || t->Priority() == CDrawMessage::kPriority;
+  EXPECT_TRUE(drawing);
+  transition.Finish();
+  Game().LeaveGame();
+  Frames(1);
+  for (CTask* t = tasks.Head()->Next(); t && t != tasks.Tail(); t = t->Next())
+    EXPECT_NE(t->Priority(), CDrawMessage::kPriority);
+}
