@@ -318,7 +318,10 @@ TEST(TransitionTest, PatternCoversEveryCellOfTheNewPicture) {
   presentation::CUpdatePattern cells;
   EXPECT_FALSE(cells.Begin(s.Pictures(), 400, &pattern, -1, 8, 8));
   EXPECT_FALSE(cells.Begin(s.Pictures(), 400, &pattern, 3, 0, 8));
+  const std::vector<uint8_t> before(s.target.PixelRow(0), s.target.PixelRow(0) + s.target.Pitch() * kH);
   ASSERT_TRUE(cells.Begin(s.Pictures(), 400, &pattern, 3, 8, 8));
+  // Begun, nothing is drawn yet: the screen never shows the bare new picture before the pattern covers it.
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), s.target.PixelRow(0)));
   for (uint32_t t : {0u, 150u, 299u, 300u}) {
     SCOPED_TRACE(t);
     const int f = static_cast<int>(Steps(t, 400, 4, 3));
