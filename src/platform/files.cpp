@@ -28,10 +28,10 @@ const char* KindName(mode_t mode) {
   return "not a plain file";
 }
 
-// open(2) flags of an fopen mode.
-int OpenFlags(const char* mode, bool* reads_only) {
+// open(2) flags of an fopen mode; `reads` tells whether the mode reads.
+int OpenFlags(const char* mode, bool* reads) {
   const bool plus = std::strchr(mode, '+') != nullptr;
-  *reads_only = mode[0] == 'r' && !plus;
+  *reads = mode[0] == 'r' || plus;
   switch (mode[0]) {
     case 'r': return plus ? O_RDWR : O_RDONLY;
     case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
@@ -103,8 +103,8 @@ std::FILE* OpenFile(std::string_view sjis_path, const char* mode, std::string* e
 }
 
 std::FILE* OpenDiskFile(const std::string& disk_path, const char* mode, std::string* error) {
-  bool reads_only = false;
-  int flags = OpenFlags(mode, &reads_only);
+  bool reads = false;
+  int flags = OpenFlags(mode, &reads);
   if (flags < 0) {
     SetError(error, std::string("no such open mode: ") + mode);
     return nullptr;
@@ -115,8 +115,13 @@ std::FILE* OpenDiskFile(const std::string& disk_path, const char* mode, std::str
     SetError(error, std::strerror(errno));
     return nullptr;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || (reads_only && !S_ISREG(st.st_mode))) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    SetError(error, std::strerror(errno));
+    ::close(fd);
+    return nullptr;
+  }
+  if (reads && !S_ISREG(st.st_mode)) {
     SetError(error, std::string("not a regular file (") + KindName(st.st_mode) + ")");
     ::close(fd);
     return nullptr;

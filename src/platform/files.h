@@ -23,8 +23,8 @@ inline constexpr size_t kMaxTextFileSize = size_t{1} << 20;
 // The on-disk (UTF-8, "/"-separated) form of a game path.
 std::string DiskPath(std::string_view sjis_path);
 
-// fopen of a game path. A mode that reads ("r...") opens only a regular file, without waiting on a FIFO
-// or a device; other modes never block on a FIFO either. Null on failure, with the reason in `error`
+// fopen of a game path. A mode that reads ("r", or any mode with "+") opens only a regular file, without
+// waiting on a FIFO or a device; the modes that only write never block on a FIFO either. Null on failure, with the reason in `error`
 // (UTF-8, e.g. "not a regular file (a FIFO)") when given.
 std::FILE* OpenFile(std::string_view sjis_path, const char* mode, std::string* error = nullptr);
 
