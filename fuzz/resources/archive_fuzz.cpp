@@ -20,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const CArchive::Entry& entry : archive.Entries()) {
       CFileBuffer file;
       if (files.LoadFile(entry.name, kSlotData, &file)) {
-        // What LoadFile hands out is believed: within the limits and what the stored bytes can give.
-        fuzzing::Check(file.size <= CArchive::kMaxEntrySize && file.size <= uint64_t{entry.stored_size} * 9 &&
+        // What LoadFile hands out is believed: within the limits and what the stored bytes of the entry
+        // the name finds (a later one of the same name, maybe) can give.
+        const CArchive::Entry* found = archive.Find(entry.name);
+        fuzzing::Check(found && file.size == found->unpacked_size && file.size <= CArchive::kMaxEntrySize &&
+                       file.size <= uint64_t{found->stored_size} * CArchive::kLzssMaxExpansion &&
                        file.data[file.size] == 0);
       }
       files.FileExists(entry.name, kSlotData);

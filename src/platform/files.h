@@ -24,8 +24,8 @@ inline constexpr size_t kMaxTextFileSize = size_t{1} << 20;
 std::string DiskPath(std::string_view sjis_path);
 
 // fopen of a game path. A mode that reads ("r", or any mode with "+") opens only a regular file, without
-// waiting on a FIFO or a device; the modes that only write never block on a FIFO either. Null on failure, with the reason in `error`
-// (UTF-8, e.g. "not a regular file (a FIFO)") when given.
+// waiting on a FIFO or a device; the modes that only write never block on a FIFO either. Null on failure, with the
+// reason in `error` (UTF-8, e.g. "not a regular file (a FIFO)") when given.
 std::FILE* OpenFile(std::string_view sjis_path, const char* mode, std::string* error = nullptr);
 
 // The same two for a path in its on-disk form (UTF-8, "/").
