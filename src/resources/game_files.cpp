@@ -12,6 +12,7 @@
 #include "platform/settings_store.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
+#include "resources/file_time_text.h"
 #include "resources/text_lines.h"
 
 namespace {
@@ -165,20 +166,7 @@ CArchive* CGameFiles::FindPicture(std::string_view name) {
 
 int CGameFiles::FormatArchiveTime(int slot, char* buffer, size_t size) const {
   if (slot < 0 || slot >= kArchiveSlots || size == 0) return 0;
-  std::time_t time = static_cast<std::time_t>(records_[static_cast<size_t>(slot)].modify_time);
-  std::tm local{};
-  if (!localtime_r(&time, &local)) return 0;
-  std::memset(buffer, 0, size);
-  if (time == 0) {
-    CopySjis("ファイル実行", buffer, size);
-    return 0;
-  }
-  static const char* const kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
-  char text[64];
-  std::snprintf(text, sizeof text, "%4d/%2d/%2d(%2s) %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                kWeekdays[local.tm_wday % 7], local.tm_hour, local.tm_min);
-  CopySjis(text, buffer, size);
-  return 1;
+  return FormatFileTime(records_[static_cast<size_t>(slot)].modify_time, buffer, size);
 }
 
 // ---- files ----
@@ -293,33 +281,6 @@ int CGameFiles::Search(std::string_view lowered_name, const std::string& folder,
     }
   }
   return 0;
-}
-
-// ---- movie.ini ----
-
-int CGameFiles::MovieSetting(std::string* word) const {
-  std::vector<uint8_t> text;
-  word->clear();
-  std::string error;
-  if (!platform::ReadWholeFile(DataPath("movie.ini"), &text, &error, platform::kMaxTextFileSize)) {
-    if (platform::PathExists(DataPath("movie.ini"))) EngineLog().Printf("movie.ini: %s", error.c_str());
-    return 0;
-  }
-  auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-  size_t i = 0;
-  while (i < text.size() && blank(text[i])) ++i;
-  while (i < text.size() && !blank(text[i])) word->push_back(static_cast<char>(text[i++]));
-  return 1;
-}
-
-int CGameFiles::MoviesEnabled() const {
-  std::string word;
-  return MovieSetting(&word) && word == "off" ? 0 : 1;
-}
-
-int CGameFiles::MpegMovies() const {
-  std::string word;
-  return !MovieSetting(&word) || word == "mpg" ? 1 : 0;
 }
 
 // ---- path helpers ----

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "resources/archive_writer.h"
 #include "resources/game_profile.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -95,12 +96,11 @@ const char* const kKeyMap =
     "25,\r\n26,\r\n27,\r\n28,最小化\r\n";
 
 // A game application on the headless backend whose frame loop runs `script` before each frame.
-class AppTest : public ::testing::Test {
+class AppTest : public testing_support::FreshProcess {
  protected:
+  explicit AppTest(HeadlessDesktop desktop = {}) : FreshProcess(desktop) {}
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(HeadlessBackend()));
-    SetClock(&clock);
-    ClearMessageBoxHistory();
+    FreshProcess::SetUp();
     WriteGame(dir.path(), kKeyMap);
     app = std::make_unique<CGameApp>();
     app->SetDataFolder(dir.path());
@@ -112,8 +112,7 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override {
     app.reset();
-    SetClock(nullptr);
-    ShutdownBackend();
+    FreshProcess::TearDown();
   }
   // Runs the game; the hook sees every frame number and may stop the run by returning false. The run is
   // cut off after `limit` frames.
@@ -125,7 +124,6 @@ class AppTest : public ::testing::Test {
   LRESULT Send(uint32_t message, WPARAM wp = 0, LPARAM lp = 0) { return SendMessage(Handle(), message, wp, lp); }
 
   testing_support::TempDir dir;
-  ManualClock clock{0, true};
   Recorder input;
   Story story;
   Dialog dialog;
@@ -372,6 +370,29 @@ TEST_F(AppTest, KeyMapFromTheSystemArchiveDrivesTheDispatcher) {
     return f < 1;
   });
   EXPECT_EQ(app->KeyMap().CodeOf(2), kCmdDecide);
+}
+
+// A desktop exactly as wide as the game: leaving full screen switches it on again, but not at the end.
+class AppOnANarrowDesktop : public AppTest {
+ protected:
+  AppOnANarrowDesktop() : AppTest({1024, 768}) {}
+};
+
+TEST_F(AppOnANarrowDesktop, QuittingAfterFullScreenEndsInTheWindow) {
+  app->SetInputDispatch(nullptr);
+  RunGame([&](uint64_t f) {
+    if (f == 0) {
+      Send(WM_KEYUP, VK_F1 + 4);
+      EXPECT_EQ(app->Display().IsFullscreen(), 1);
+      Send(WM_KEYUP, VK_F1 + 4);
+      EXPECT_EQ(app->Display().IsFullscreen(), 1);  // there is no room for the window
+      Send(WM_SYSCOMMAND, SC_CLOSE);
+    }
+    return f < 20;
+  });
+  EXPECT_EQ(app->Display().IsFullscreen(), 0);
+  EXPECT_FALSE(app->Display().Presenter().IsFullscreen());
+  EXPECT_FALSE(IsWindow(Handle()));
 }
 
 TEST_F(AppTest, MissingKeyMapIsReportedAndTheStartGoesOn) {

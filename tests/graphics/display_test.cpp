@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "resources/archive.h"
 #include "resources/archive_writer.h"
+#include "support/fresh_process.h"
 
 namespace {
 
@@ -87,11 +88,10 @@ graphics::Rgb FirstPixel(CDirectDrawSurface& surface, int y) {
 }
 
 // A display on the headless backend, in the pixel format the parameter names.
-class DisplayTest : public ::testing::TestWithParam<const char*> {
+class DisplayTest : public testing_support::FreshProcess, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(HeadlessBackend()));
-    SetClock(&clock);
+    FreshProcess::SetUp();
     setenv("FERRO_PIXEL_FORMAT", GetParam(), 1);
     ASSERT_EQ(window.Create("class", "title"), 1);
     draw.SetWideLayout(1280, 768, 1024);
@@ -100,17 +100,13 @@ class DisplayTest : public ::testing::TestWithParam<const char*> {
   void TearDown() override {
     unsetenv("FERRO_PIXEL_FORMAT");
     window.Destroy();
-    SurfaceRegistry().Clear();
-    graphics::SetDisplayFormat(graphics::kFormat8888);
-    SetClock(nullptr);
-    ShutdownBackend();
+    FreshProcess::TearDown();
   }
   uint32_t Shown(int x, int y) {
     const auto& frame = draw.Presenter().LastFrame();
     return frame[static_cast<size_t>(y) * static_cast<size_t>(draw.Presenter().Width()) + static_cast<size_t>(x)] &
            0xFFFFFF;
   }
-  ManualClock clock{0, true};
   CZEKWindow window;
   CDraw draw;
 };
@@ -217,8 +213,12 @@ TEST_P(DisplayTest, DeactivationKeepsThePictureThatADesktopChangeRestores) {
 
 // On a desktop exactly as wide as the logical screen the window cannot be shown beside it: leaving full
 // screen switches it on again, except when the program ends.
-TEST(DisplayOnANarrowDesktop, LeavingFullScreenAtTheEndStaysInTheWindow) {
-  ASSERT_TRUE(InitBackend(HeadlessBackend({1024, 768})));
+class DisplayOnANarrowDesktop : public testing_support::FreshProcess {
+ protected:
+  DisplayOnANarrowDesktop() : FreshProcess({1024, 768}) {}
+};
+
+TEST_F(DisplayOnANarrowDesktop, LeavingFullScreenAtTheEndStaysInTheWindow) {
   {
     CZEKWindow window;
     ASSERT_EQ(window.Create("class", "title"), 1);
@@ -237,8 +237,6 @@ TEST(DisplayOnANarrowDesktop, LeavingFullScreenAtTheEndStaysInTheWindow) {
     EXPECT_EQ(draw.IsFullscreen(), 0);
     EXPECT_FALSE(draw.Presenter().IsOpen());
   }
-  SurfaceRegistry().Clear();
-  ShutdownBackend();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DisplayTest, ::testing::Values("8888", "888", "565", "555"));
