@@ -10,6 +10,7 @@
 #include "app/game_app.h"
 #include "app/headless_runner.h"
 #include "app/picture_preview.h"
+#include "core/constants.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
@@ -60,7 +61,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
     if (!cwd.empty()) app.SetDataFolder(platform::Utf8ToSjis(cwd));
     if (app.Files().SetupPaths(CGameFiles::kFolderLayout)) {
       SetStartupParameters(kTitle, kClassName);
-      app.Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+      app.Run(kScreenWidth, kScreenHeight, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, kWideScreenWidth, kWideScreenHeight);
     }
   }
   if (runner) runner->FinishAudio();

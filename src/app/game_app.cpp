@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/constants.h"
 #include "core/game_task.h"
 #include "graphics/direct_draw_manager.h"
 #include "platform/clock.h"
@@ -218,7 +219,7 @@ int CGameApp::RequestQuit(int flag) {
   quit_requested_ = 1;
   if (!screens_->IsPanicShowing()) {
     int mode = story_->PlayMode();
-    if (!quit_dialog_->Ask(mode == 2 || mode == 3 ? 1 : 0)) quit_requested_ = 0;
+    if (!quit_dialog_->Ask(mode == kPlaySceneList || mode == kPlayMusicRoom ? 1 : 0)) quit_requested_ = 0;
   } else {
     // The panic screen disguises the game as a text editor: its close box asks the editor's question.
     int answer = MessageBox(window_.Handle(), "ファイル 無題 の内容は変更されています。\r\n変更を保存しますか?",

@@ -12,21 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/constants.h"
 #include "platform/directory.h"
 #include "resources/archive.h"
 #include "resources/game_profile.h"
 
 class CGameErrorLog;
 
-// Archive slots.
-enum ArchiveSlot : int {
-  kSlotScripts = 0,   // msg.arc
-  kSlotPictures = 1,  // gra.arc
-  kSlotSounds = 2,    // snd.arc
-  kSlotData = 3,      // dat.arc
-  kSlotSystem = 4,    // system.arc (read from the archive in folder mode too)
-};
-inline constexpr int kArchiveSlots = 5;
+// Archive slots: kSlotScripts .. kSlotSystem, kArchiveSlots (core/constants.h).
 // Readers: one per slot and a sixth that is never opened.
 inline constexpr int kArchiveReaders = 6;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/constants.h"
 #include "core/log.h"
 
 namespace {
@@ -74,7 +75,7 @@ DispatchResult CCommandDispatcher::Run(int code, int down) {
     return DispatchResult::kStory;
   }
   if (down) return DispatchResult::kHeld;
-  if (story_ && story_->PlayMode() == 5) {
+  if (story_ && story_->PlayMode() == kPlayDemo) {
     story_->EndDemoByCommand();
     return DispatchResult::kDemoEnded;
   }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/constants.h"
 #include "script/command_table.h"
 #include "script/script_files.h"
 #include "script/script_state.h"
@@ -23,14 +24,14 @@
 
 namespace script {
 
-// Play modes.
-inline constexpr int kPlayNormal = 0;
-inline constexpr int kPlayGallery = 1;    // from the CG gallery
-inline constexpr int kPlaySceneList = 2;  // from the scene list
-inline constexpr int kPlayMusicRoom = 3;  // from the music room
-inline constexpr int kPlayTreasure = 4;   // from the second gallery
-inline constexpr int kPlayDemo = 5;       // a demo section (DemoRun)
-inline constexpr int kPlayMap = 6;
+// Play modes (core/constants.h).
+using ::kPlayDemo;
+using ::kPlayGallery;
+using ::kPlayMap;
+using ::kPlayMusicRoom;
+using ::kPlayNormal;
+using ::kPlaySceneList;
+using ::kPlayTreasure;
 
 struct DemoRecord {
   int32_t active = 0;
