@@ -11,10 +11,11 @@ namespace platform {
 
 std::unique_ptr<Glyphs> MakeSystemGlyphs(GlyphLog log) {
   std::vector<FontFile> files;
-  if (FcInit()) {
+  // A configuration of our own for the one listing, so that nothing of fontconfig stays behind.
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, nullptr);
-    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
     for (int i = 0; set && i < set->nfont; ++i) {
       FcChar8* family = nullptr;
       FcChar8* file = nullptr;
@@ -33,6 +34,7 @@ std::unique_ptr<Glyphs> MakeSystemGlyphs(GlyphLog log) {
     if (set) FcFontSetDestroy(set);
     if (objects) FcObjectSetDestroy(objects);
     if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
   }
   // The standard files come last: they are there even when fontconfig knows of nothing.
   for (FontFile& f : StandardFontFiles()) files.push_back(std::move(f));
