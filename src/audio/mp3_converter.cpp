@@ -142,6 +142,7 @@ int CMp3::OpenStream(const uint8_t* image, uint32_t size) {
   uint64_t capacity = static_cast<uint64_t>(kStoreSteps) * step_output_;
   if (capacity > kMaxPcmBytes || data_length < capacity) return Close(), 1;
   store_.assign(static_cast<size_t>(capacity), 0);
+  head_ = 0;
   valid_ = 0;
   end_reached_ = false;
   FillStore(0);
@@ -154,9 +155,14 @@ int CMp3::FillStore(int loop) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (store_.empty() || !decoder_) return 1;
   for (;;) {
-    uint32_t room = static_cast<uint32_t>(store_.size()) - valid_;
-    if (room < step_output_) return 2;
-    size_t got = end_reached_ ? 0 : decoder_->Read(store_.data() + valid_, step_output_);
+    const uint32_t capacity = static_cast<uint32_t>(store_.size());
+    if (capacity - valid_ < step_output_) return 2;
+    // The waiting bytes move to the front only when the next step would not fit behind them.
+    if (capacity - head_ - valid_ < step_output_) {
+      std::memmove(store_.data(), store_.data() + head_, valid_);
+      head_ = 0;
+    }
+    size_t got = end_reached_ ? 0 : decoder_->Read(store_.data() + head_ + valid_, step_output_);
     valid_ += static_cast<uint32_t>(got);
     if (got == step_output_) continue;
     // The end of the source; logged once per pass through it.
@@ -166,7 +172,7 @@ int CMp3::FillStore(int loop) {
       decoder_->Rewind();
       end_reached_ = false;
     } else {
-      std::memset(store_.data() + valid_, 0, store_.size() - valid_);
+      std::memset(store_.data() + head_ + valid_, 0, store_.size() - head_ - valid_);
     }
     return 0;
   }
@@ -181,18 +187,19 @@ int CMp3::CopyPcm(uint8_t* destination, uint32_t n, int loop) {
                   "CMp3::CopyPcmで有効なバッファサイズより大きいサイズを要求された ValidSize %u demandSize %u", valid_,
                   n);
     EngineLog().Write(line);
-    std::memcpy(destination, store_.data(), valid_);
+    std::memcpy(destination, store_.data() + head_, valid_);
     destination += valid_;
     n -= valid_;
     valid_ = 0;
+    head_ = 0;
     FillStore(loop);
     if (valid_ == 0) {
       std::memset(destination, 0, n);
       return kEnd;
     }
   }
-  std::memcpy(destination, store_.data(), n);
-  std::memmove(store_.data(), store_.data() + n, valid_ - n);
+  std::memcpy(destination, store_.data() + head_, n);
+  head_ += n;
   valid_ -= n;
   return FillStore(loop);
 }
@@ -201,7 +208,7 @@ void CMp3::Rewind() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!decoder_) return;
   decoder_->Rewind();
-  valid_ = 0;
+  head_ = valid_ = 0;
   end_reached_ = false;
   FillStore(0);
 }
@@ -216,7 +223,7 @@ void CMp3::Close() {
   converted_size_ = 0;
   store_.clear();
   store_.shrink_to_fit();
-  valid_ = 0;
+  head_ = valid_ = 0;
   active_ = false;
   end_reached_ = false;
   step_output_ = 0;

@@ -101,7 +101,11 @@ int COggVorbis::Fill(uint8_t* out, uint32_t bytes, int loop) {
   char work[kCarrySize];
   int section = 0;
   for (;;) {
-    long m = ov_read(&file_, work, sizeof work, 0, 2, 1, &section);
+    // With a whole block of room left, decode straight into the destination (no copy, nothing carried);
+    // the last part of a fill goes through the work block and leaves its overflow in the carry.
+    bool direct = bytes - k >= kCarrySize;
+    char* into = direct ? reinterpret_cast<char*>(out + k) : work;
+    long m = ov_read(&file_, into, static_cast<int>(kCarrySize), 0, 2, 1, &section);
     if (m == 0) {
       bool seeked = false;
       if (decoded_since_seek) {
@@ -128,6 +132,11 @@ int COggVorbis::Fill(uint8_t* out, uint32_t bytes, int loop) {
     holes = 0;
     decoded_since_seek = true;
     uint32_t got = static_cast<uint32_t>(m);
+    if (direct) {
+      k += got;
+      if (k == bytes) return kDecoded;
+      continue;
+    }
     if (k + got < bytes) {
       std::memcpy(out + k, work, got);
       k += got;

@@ -160,16 +160,17 @@ void AudioMixer::Mix(int16_t* out, uint32_t frames) {
   for (size_t i = 0; i < accumulator_.size(); ++i) out[i] = Saturate(accumulator_[i]);
 }
 
-// Adds one buffer into the accumulator. Positions are 32.32 frames; between two source frames the sample
-// is interpolated linearly (at the output rate the fraction stays 0 and the samples pass unchanged).
+// Adds one buffer into the accumulator. Positions are 32.32 frames.
 void AudioMixer::MixBuffer(AudioBuffer& b, int32_t* acc, uint32_t frames) {
   const int16_t* pcm = reinterpret_cast<const int16_t*>(b.pcm_.data());
   const uint64_t end = static_cast<uint64_t>(b.frames_) << 32;
-  const int64_t gl = b.gain_left_, gr = b.gain_right_;
+  // |sample x gain| < 2^31: the products fit in 32 bits.
+  const int32_t gl = b.gain_left_, gr = b.gain_right_;
   const bool stereo = b.format_.channels == 2;
   uint64_t pos = b.position_;
   const uint64_t step = b.step_;
-  for (uint32_t i = 0; i < frames; ++i) {
+  uint32_t i = 0;
+  while (i < frames) {
     if (pos >= end) {
       if (!b.looping_) {
         b.playing_ = false;
@@ -179,6 +180,28 @@ void AudioMixer::MixBuffer(AudioBuffer& b, int32_t* acc, uint32_t frames) {
       pos -= end;
     }
     uint32_t f = static_cast<uint32_t>(pos >> 32);
+    if (step == kOne && (pos & 0xFFFFFFFFu) == 0) {
+      // At the output rate: whole frames up to the end of the buffer or of the request, no interpolation.
+      uint32_t n = std::min(frames - i, b.frames_ - f);
+      int32_t* a = acc + 2 * i;
+      if (stereo) {
+        const int16_t* src = pcm + 2 * f;
+        for (uint32_t k = 0; k < n; ++k) {
+          a[2 * k] += (src[2 * k] * gl) >> 16;
+          a[2 * k + 1] += (src[2 * k + 1] * gr) >> 16;
+        }
+      } else {
+        const int16_t* src = pcm + f;
+        for (uint32_t k = 0; k < n; ++k) {
+          a[2 * k] += (src[k] * gl) >> 16;
+          a[2 * k + 1] += (src[k] * gr) >> 16;
+        }
+      }
+      i += n;
+      pos += static_cast<uint64_t>(n) << 32;
+      continue;
+    }
+    // Between two source frames the sample is interpolated linearly.
     uint32_t frac = static_cast<uint32_t>(pos & 0xFFFFFFFFu) >> 16;  // 16 bits of fraction
     int32_t l, r;
     if (stereo) {
@@ -194,9 +217,10 @@ void AudioMixer::MixBuffer(AudioBuffer& b, int32_t* acc, uint32_t frames) {
       l += static_cast<int32_t>((static_cast<int64_t>(l2 - l) * frac) >> 16);
       r += static_cast<int32_t>((static_cast<int64_t>(r2 - r) * frac) >> 16);
     }
-    acc[2 * i] += static_cast<int32_t>((l * gl) >> 16);
-    acc[2 * i + 1] += static_cast<int32_t>((r * gr) >> 16);
+    acc[2 * i] += (l * gl) >> 16;
+    acc[2 * i + 1] += (r * gr) >> 16;
     pos += step;
+    ++i;
   }
   b.position_ = pos;
 }
