@@ -11,4 +11,8 @@ bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask*) {
   return false;
 }
 
-bool CGameScreens::AskYesNo(int kind) { return (*dialog_)->Ask(kind) != 0; }
+bool CGameScreens::AskYesNo(int kind) {
+  // The answer of an earlier question (the quit's, say) must not answer this one.
+  (*dialog_)->SetResult(0);
+  return (*dialog_)->Ask(kind) != 0;
+}

@@ -1,6 +1,7 @@
 #include "script/command_reference.h"
 
 #include "script/command_table.h"
+#include "script/text_util.h"
 
 namespace script {
 
@@ -157,6 +158,49 @@ constexpr std::array<CommandInfo, kCommandReferenceSize> kReference = {{
 const std::array<CommandInfo, kCommandReferenceSize>& CommandReference() {
   static_assert(kCommandReferenceSize == CommandTable::kCommandCount);
   return kReference;
+}
+
+std::string_view KeywordsOf(std::string_view command, int position) {
+  struct Keywords {
+    std::string_view command;
+    int position;
+    std::string_view words;
+  };
+  static constexpr Keywords kKeywords[] = {
+      {"Update", 0, "Cross|MaskCross|MaskCrossR|Waip|Circle|Blind|Water|NoiseC|ImageCross|ImageBlind|Pattern"},
+      {"ImageMove", 5, "+|-"},
+      {"ImageMove", 6, "+|-"},
+      {"ImageMoveRate", 4, "+|-"},
+      {"ImageMoveRotate", 1, "OFF|左|右|振り子"},
+      {"ImageMoveRotate", 6, "角度維持"},
+      {"ZoomMove", 2, "SrcPos|DstPos|SrcSize|DstSize"},
+      {"ZoomMove", 6, "+|-"},
+      {"ZoomMove", 7, "+|-"},
+      {"SoundRun", 1, "Play|Pause|Stop"},
+      {"EasyRain", 1, "Now"},
+      {"EasySnow", 1, "Now"},
+      {"EasyLeaf", 1, "Now"},
+      {"ImageMovieLoad", 1, "Loop"},
+      {"WinAlign", 0, "左|中|右"},
+      {"WinNumber", 1, "Full|Comma"},
+      {"WinNumber", 2, "Full|Comma"},
+  };
+  for (const Keywords& k : kKeywords)
+    if (k.command == command && k.position == position) return k.words;
+  return {};
+}
+
+bool IsKeyword(std::string_view word, std::string_view keywords) {
+  while (!keywords.empty()) {
+    size_t bar = keywords.find('|');
+    std::string_view candidate = keywords.substr(0, bar);
+    bool same = candidate.size() == word.size();
+    for (size_t i = 0; same && i < word.size(); ++i) same = FoldAscii(candidate[i]) == FoldAscii(word[i]);
+    if (same) return true;
+    if (bar == std::string_view::npos) break;
+    keywords.remove_prefix(bar + 1);
+  }
+  return false;
 }
 
 bool IsDecimal(std::string_view text) {

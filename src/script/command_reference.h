@@ -44,6 +44,12 @@ struct ArgumentProblem {
 template <class Args>
 ArgumentProblem CheckArguments(const CommandInfo& info, int count, const Args& arg);
 
+// The words a keyword argument ('k') may take, separated by '|'; empty when any word is taken (the others
+// mean "none" or "off" to the command).
+std::string_view KeywordsOf(std::string_view command, int position);
+// Whether `word` is one of `keywords` ("A|B|C"), ASCII letters compared without regard to case.
+bool IsKeyword(std::string_view word, std::string_view keywords);
+
 // Whether `text` reads as an integer the way ArgValue reads a number (optional sign, digits only).
 bool IsDecimal(std::string_view text);
 // Whether `text` may be a variable name (no blank, no operator, no separator characters).
@@ -66,6 +72,11 @@ ArgumentProblem CheckArguments(const CommandInfo& info, int count, const Args& a
         if (!optional_empty && a != "-" && !IsDecimal(a) && !MayBeVariableName(a))
           return {true, "is neither a number nor \"-\"", i};
         break;
+      case 'k': {
+        std::string_view words = KeywordsOf(info.name, i);
+        if (!a.empty() && !words.empty() && !IsKeyword(a, words)) return {false, "is not one of", i};
+        break;
+      }
       default: break;
     }
   }

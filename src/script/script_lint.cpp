@@ -212,6 +212,11 @@ class Checker {
     if (problem.position >= 0 && problem.what.substr(0, 3) != "too") {
       text += "argument " + std::to_string(problem.position + 1) + " " + Quote(args[problem.position]) + " " +
               std::string(problem.what);
+      if (problem.what == "is not one of") {
+        std::string words(KeywordsOf(info.name, problem.position));
+        for (char& c : words) c = c == '|' ? ',' : c;
+        text += " " + words;
+      }
     } else {
       text += std::string(problem.what);
     }

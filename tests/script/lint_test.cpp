@@ -107,6 +107,13 @@ TEST(Lint, ArgumentCountsAndKindsFollowTheCommandReference) {
       {"<KW 1>", "warning: KW: too many arguments (no arguments)"},
       {"<TW>", "error: TW: too few arguments (ms)"},
       {"<Update>", ""},
+      {"<Update cross,500>", ""},
+      {"<Update Crosss,500>",
+       "warning: Update: argument 1 'Crosss' is not one of "
+       "Cross,MaskCross,MaskCrossR,Waip,Circle,Blind,Water,NoiseC,ImageCross,ImageBlind,Pattern "
+       "([type], [duration ms], [file], [p3], [p4], [p5])"},
+      {"<ImageMove 0,30,100,200,ON,+,*>",
+       "warning: ImageMove: argument 7 '*' is not one of +,- (slot, frames, x, y, [wait], [dir x], [dir y])"},
       {"<If a,(x==1),|,(y<2),&,(z>=3)>", ""},
   };
   for (const Case& c : cases) {
