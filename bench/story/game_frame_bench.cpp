@@ -214,7 +214,10 @@ void BM_SkipThroughput(benchmark::State& state) {
       if (game.Interpreter().KeyWaiting()) ++run_pages;
       return run_pages < kPages && frame < 200000;
     });
-    app.Run(kWidth, kHeight, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+    CZEKApp::RunOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    app.Run(options);
     seconds += Seconds() - start;
     pages += run_pages;
     frames += static_cast<int64_t>(app.FrameCount());

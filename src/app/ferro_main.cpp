@@ -61,7 +61,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
     if (!cwd.empty()) app.SetDataFolder(platform::Utf8ToSjis(cwd));
     if (app.Files().SetupPaths(CGameFiles::kFolderLayout)) {
       SetStartupParameters(kTitle, kClassName);
-      app.Run(kScreenWidth, kScreenHeight, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, kWideScreenWidth, kWideScreenHeight);
+      app.Run(CZEKApp::RunOptions{});
     }
   }
   if (runner) runner->FinishAudio();

@@ -77,14 +77,13 @@ int CZEKApp::PeekOnce() {
   return 1;
 }
 
-int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int wide_mode, int wide_width,
-                 int wide_height) {
-  logical_width_ = width;
-  if (wide_mode == 1) {
-    draw_.SetWideLayout(wide_width, wide_height, width);
-    logical_height_ = wide_height;
+int CZEKApp::Run(const RunOptions& options) {
+  logical_width_ = options.width;
+  if (options.wide) {
+    draw_.SetWideLayout(options.wide_width, options.wide_height, options.width);
+    logical_height_ = options.wide_height;
   } else {
-    logical_height_ = height;
+    logical_height_ = options.height;
   }
 
   std::string cwd = platform::WorkingFolder();
@@ -103,7 +102,13 @@ int CZEKApp::Run(int width, int height, uint32_t surface_caps, int gdi_only, int
   window_.Receivers().Add(this, 1);
 
   EngineLog().Write("CDraw Initializing");
-  if (!draw_.Init(window_.Handle(), width, height, 0, surface_caps, gdi_only, wide_mode)) return 0;
+  DisplayOptions display;
+  display.width = options.width;
+  display.height = options.height;
+  display.memory_kind = options.surface_caps;
+  display.gdi_only = options.gdi_only;
+  display.wide = options.wide;
+  if (!draw_.Init(window_.Handle(), display)) return 0;
   EngineLog().Write("CDraw Initalized");
 
   window_.Receivers().Add(&draw_.Secondary(), 1);

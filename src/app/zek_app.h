@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/sound_buffer.h"
+#include "core/constants.h"
 #include "core/receiver.h"
 #include "core/task.h"
 #include "core/zek_window.h"
@@ -33,7 +34,18 @@ class CZEKApp : public CMessageReceiver {
                 platform::LPARAM lparam) override;
   // Pumps messages until WM_QUIT (the engine's plain loop; the game overrides it with the frame loop).
   virtual int MessageLoop();
-  int Run(int width, int height, uint32_t surface_caps, int gdi_only, int wide_mode, int wide_width, int wide_height);
+  // How the application runs: the logical screen, the memory of its surfaces, no display device, and the
+  // wide layout (the logical screen in the middle of a wide_width x wide_height picture).
+  struct RunOptions {
+    int width = kScreenWidth;
+    int height = kScreenHeight;
+    uint32_t surface_caps = DDSCAPS_SYSTEMMEMORY;
+    bool gdi_only = false;
+    bool wide = true;
+    int wide_width = kWideScreenWidth;
+    int wide_height = kWideScreenHeight;
+  };
+  int Run(const RunOptions& options);
 
   // 1 if no message waits or one was handled, 0 when it was WM_QUIT.
   int PeekOnce();

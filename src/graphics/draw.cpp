@@ -25,8 +25,10 @@ void CDraw::SetWideLayout(int wide_width, int wide_height, int base_width) {
   horizontal_offset_ = (wide_width - base_width) / 2;
 }
 
-int CDraw::Init(platform::WindowHandle window, int width, int height, int fullscreen, uint32_t memory_kind,
-                int gdi_only, int wide) {
+int CDraw::Init(platform::WindowHandle window, const DisplayOptions& options) {
+  const int width = options.width, height = options.height, fullscreen = options.fullscreen ? 1 : 0;
+  const int gdi_only = options.gdi_only ? 1 : 0, wide = options.wide ? 1 : 0;
+  const uint32_t memory_kind = options.memory_kind;
   window_ = window;
   logical_width_ = width;
   logical_height_ = height;

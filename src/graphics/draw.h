@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/constants.h"
 #include "core/receiver.h"
 #include "core/task.h"
 #include "graphics/frame_timer.h"
@@ -34,6 +35,16 @@ class CDisplayMode : public CMessageReceiver {
   int menu_offset_ = 0;
 };
 
+// How the display starts: the logical screen, the memory of the secondary surface and the switches.
+struct DisplayOptions {
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  uint32_t memory_kind = CDirectDrawSurface::kSystemMemory;
+  bool fullscreen = false;
+  bool gdi_only = false;  // no display device: pictures in format 0
+  bool wide = false;      // the secondary surface takes the wide layout's picture (SetWideLayout)
+};
+
 class CDraw : public CTask, public CDisplayMode {
  public:
   static constexpr uint32_t kPriority = 0xFFFFFFFEu;
@@ -45,8 +56,7 @@ class CDraw : public CTask, public CDisplayMode {
   void SetWideLayout(int wide_width, int wide_height, int base_width);
 
   // Initialises the device, the primary and the secondary surface. Always 1 (failures are logged).
-  int Init(platform::WindowHandle window, int width, int height, int fullscreen, uint32_t memory_kind, int gdi_only,
-           int wide);
+  int Init(platform::WindowHandle window, const DisplayOptions& options);
 
   void FlipTask();
   void Present();

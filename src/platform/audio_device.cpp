@@ -241,10 +241,15 @@ bool WriteWaveFile(const std::string& utf8_path, const std::vector<int16_t>& sam
     file[at] = static_cast<uint8_t>(v);
     file[at + 1] = static_cast<uint8_t>(v >> 8);
   };
+  // Byte by byte: g++ 12 at -O3 takes a memcpy into the vector for one past its bounds.
+  auto tag = [&](size_t at, const char(&name)[5]) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(name[i]);
+  };
   uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-  std::memcpy(&file[0], "RIFF", 4);
+  tag(0, "RIFF");
   put32(4, 36 + data);
-  std::memcpy(&file[8], "WAVEfmt ", 8);
+  tag(8, "WAVE");
+  tag(12, "fmt ");
   put32(16, 16);
   put16(20, 1);
   put16(22, kOutputChannels);
@@ -252,7 +257,7 @@ bool WriteWaveFile(const std::string& utf8_path, const std::vector<int16_t>& sam
   put32(28, kOutputRate * 4);
   put16(32, 4);
   put16(34, 16);
-  std::memcpy(&file[36], "data", 4);
+  tag(36, "data");
   put32(40, data);
   for (size_t i = 0; i < samples.size(); ++i) put16(44 + 2 * i, static_cast<uint16_t>(samples[i]));
   std::string sjis;

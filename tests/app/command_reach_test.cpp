@@ -115,7 +115,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
       seen.push_back(e.code);
       return true;
     });
-    app.Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+    app.Run(CZEKApp::RunOptions{});
     EXPECT_EQ(next, table.size());
     EXPECT_TRUE(app.Screens().WasMissing(StoryScreen::kTitle));
     EXPECT_FALSE(app.GameMain().IsGameMainRunning());

@@ -118,7 +118,7 @@ class AppTest : public testing_support::FreshProcess {
   // cut off after `limit` frames.
   void RunGame(std::function<bool(uint64_t)> hook, uint64_t limit = 200) {
     app->SetFrameHook([hook, limit](uint64_t f) { return f < limit && hook(f); });
-    app->Run(1024, 768, CZEKApp::DDSCAPS_SYSTEMMEMORY, 0, 1, 1280, 768);
+    app->Run(CZEKApp::RunOptions{});
   }
   WindowHandle Handle() { return app->Window().Handle(); }
   LRESULT Send(uint32_t message, WPARAM wp = 0, LPARAM lp = 0) { return SendMessage(Handle(), message, wp, lp); }

@@ -125,9 +125,9 @@ TEST(OggVorbis, DamagedStreamsEndCleanly) {
 }
 
 std::vector<uint8_t> Mp3Header(std::vector<uint8_t> body, uint8_t b1, uint8_t b2, uint8_t b3) {
-  std::vector<uint8_t> image = {0xFF, b1, b2, b3};
-  image.insert(image.end(), body.begin(), body.end());
-  return image;
+  const uint8_t head[] = {0xFF, b1, b2, b3};
+  body.insert(body.begin(), std::begin(head), std::end(head));
+  return body;
 }
 
 TEST(MpegFrame, FirstFrameRulesAndRefusalCodes) {

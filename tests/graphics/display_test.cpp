@@ -95,7 +95,9 @@ class DisplayTest : public testing_support::FreshProcess, public ::testing::With
     setenv("FERRO_PIXEL_FORMAT", GetParam(), 1);
     ASSERT_EQ(window.Create("class", "title"), 1);
     draw.SetWideLayout(1280, 768, 1024);
-    ASSERT_EQ(draw.Init(window.Handle(), 1024, 768, 0, 2048, 0, 1), 1);
+    DisplayOptions options;
+    options.wide = true;
+    ASSERT_EQ(draw.Init(window.Handle(), options), 1);
   }
   void TearDown() override {
     unsetenv("FERRO_PIXEL_FORMAT");
@@ -223,7 +225,7 @@ TEST_F(DisplayOnANarrowDesktop, LeavingFullScreenAtTheEndStaysInTheWindow) {
     CZEKWindow window;
     ASSERT_EQ(window.Create("class", "title"), 1);
     CDraw draw;
-    ASSERT_EQ(draw.Init(window.Handle(), 1024, 768, 0, 2048, 0, 0), 1);
+    ASSERT_EQ(draw.Init(window.Handle(), DisplayOptions{}), 1);
     draw.SetFullscreen(1);
     draw.SetFullscreen(0);
     EXPECT_EQ(draw.IsFullscreen(), 1);
