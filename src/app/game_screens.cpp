@@ -16,3 +16,30 @@ bool CGameScreens::AskYesNo(int kind) {
   (*dialog_)->SetResult(0);
   return (*dialog_)->Ask(kind) != 0;
 }
+
+void CGameScreens::ReportBarMissing() {
+  if (!bar_reported_) EngineLog().Write("the system button bar is not available in this build yet");
+  bar_reported_ = true;
+}
+
+void CGameScreens::ShowButtonGroup(int group, bool shown) {
+  if (group == 0) group0_shown_ = shown;
+  ReportBarMissing();
+}
+
+void CGameScreens::ShowSystemButtons(bool shown) {
+  bar_shown_ = shown;
+  ReportBarMissing();
+}
+
+void CGameScreens::ShowSceneTitle(std::string_view title, std::string_view date) {
+  title_.assign(title);
+  date_.assign(date);
+  ReportBarMissing();
+}
+
+void CGameScreens::ShowModes(bool skip, bool automatic) {
+  skip_shown_ = skip;
+  auto_shown_ = automatic;
+  ReportBarMissing();
+}

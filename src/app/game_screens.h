@@ -22,18 +22,13 @@ class CGameScreens final : public CStoryScreens {
   int YesNoAnswer() const override { return (*dialog_)->Result() == 1 ? 1 : 0; }
 
   // No system button bar yet: the mouse is over no button and group 0 counts as shown (skip and auto may
-  // be switched on).
+  // be switched on); what the story shows on the bar is kept, and the log says once that the bar is missing.
   int HitTestAtMouse() const override { return -1; }
   bool IsButtonGroupVisible(int group) const override { return group == 0 ? group0_shown_ : false; }
-  void ShowButtonGroup(int group, bool shown) override {
-    if (group == 0) group0_shown_ = shown;
-  }
-  void ShowSystemButtons(bool shown) override { bar_shown_ = shown; }
-  void ShowSceneTitle(std::string_view title, std::string_view date) override {
-    title_.assign(title);
-    date_.assign(date);
-  }
-  void ShowModes(bool, bool) override {}
+  void ShowButtonGroup(int group, bool shown) override;
+  void ShowSystemButtons(bool shown) override;
+  void ShowSceneTitle(std::string_view title, std::string_view date) override;
+  void ShowModes(bool skip, bool automatic) override;
 
   // The panic screen says when it disguises the game (the close box then asks the editor's question).
   bool IsPanicShowing() const { return panic_; }
@@ -48,6 +43,8 @@ class CGameScreens final : public CStoryScreens {
   bool WasMissing(StoryScreen screen) const { return missing_[static_cast<size_t>(screen)]; }
   const std::string& SceneTitle() const { return title_; }
   bool SystemButtonsShown() const { return bar_shown_; }
+  bool SkipShown() const { return skip_shown_; }
+  bool AutoShown() const { return auto_shown_; }
 
  private:
   CQuitDialog** dialog_;
@@ -55,6 +52,10 @@ class CGameScreens final : public CStoryScreens {
   bool group0_shown_ = true;
   bool bar_shown_ = false;
   bool panic_ = false;
+  bool skip_shown_ = false, auto_shown_ = false;
   bool title_requested_ = false;
+  bool bar_reported_ = false;
+
+  void ReportBarMissing();
   std::string title_, date_;
 };
