@@ -202,16 +202,22 @@ void BM_SkipThroughput(benchmark::State& state) {
     app.SetDataFolder(FERRO_SAMPLE_GAME "/");
     app.Files().SetupPaths(CGameFiles::kFolderLayout);
     SetStartupParameters("Ferrowind", "FERRO_BENCH_CLASS");
+    // One pass of the sample story holds about a hundred pages; a new game starts skipping again.
     constexpr int64_t kPages = 200;
     int64_t run_pages = 0;
+    uint32_t page_at = UINT32_MAX;
     double start = Seconds();
     app.SetFrameHook([&](uint64_t frame) {
       CGameMain& game = app.GameMain();
-      if (frame == 1) {
+      if (frame > 0 && game.IsGameMainRunning() && !game.Skipping()) {
         game.Settings().SetInt(CSettingsBlock::kSkipRequest, 1);
         game.Settings().SetInt(CSettingsBlock::kEffectSkip, 1);
       }
-      if (game.Interpreter().KeyWaiting()) ++run_pages;
+      // A page: a key wait at a new place in the script.
+      if (game.Interpreter().KeyWaiting() && game.Interpreter().ReadPosition() != page_at) {
+        page_at = game.Interpreter().ReadPosition();
+        ++run_pages;
+      }
       return run_pages < kPages && frame < 200000;
     });
     CZEKApp::RunOptions options;
