@@ -435,3 +435,18 @@ TEST_F(GameMainTest, TheWindowsStayOnScreenWhileATransitionHasIt) {
   for (CTask* t = tasks.Head()->Next(); t && t != tasks.Tail(); t = t->Next())
     EXPECT_NE(t->Priority(), CDrawMessage::kPriority);
 }
+
+TEST_F(GameMainTest, OwnsTheSoundChannelsAndTheirSettings) {
+  Script("<SoundVolume 3,-500>\n<SoundDir 3,Left>\n<KW>\n");
+  Game().Settings().SetInt(CSettingsBlock::kBgmVolume, 3);
+  Game().Settings().SetInt(CSettingsBlock::kCharacterVoiceMute + 4 * 2, 1);
+  Game().ApplySoundSettings();
+  EXPECT_EQ(Game().Sound().Script(0).CategoryLevel(), -3000);
+  EXPECT_TRUE(Game().Sound().Script(7).ChannelMute());
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(40);
+  EXPECT_EQ(Game().Sound().Record(3).volume, -500);
+  EXPECT_EQ(Game().Sound().Record(3).pan, -10000);
+  EXPECT_FALSE(Game().WasUnavailable("<SoundVolume>"));
+  EXPECT_FALSE(Game().VoicePlaying());
+}

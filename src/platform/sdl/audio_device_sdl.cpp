@@ -56,9 +56,14 @@ std::string SdlAudioDevice::Describe() const {
   return device_ ? "SDL audio (" + driver_ + "), 44100 Hz, 16-bit stereo" : "no sound device";
 }
 
+// A device that stopped on its own (unplugged, the sound server gone) has lost what it played; it is opened
+// again so that sounds loaded from now on are heard (on the default device, which may be another one).
 bool SdlAudioDevice::CheckLost() {
   if (!device_ || SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return false;
   mixer_.LoseAll();
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  Open();
   return true;
 }
 
