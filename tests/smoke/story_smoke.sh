@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Real-window smoke test of the story: starts the release binary on an X server of its own (Xvfb) with the
+# sample game, checks that the story's first page shows its window and text, advances it with a click and
+# the Enter key, then closes the window with its close box (WM_DELETE_WINDOW) and checks that the game ended
+# cleanly.
+#   tests/smoke/story_smoke.sh BINARY GAME_DIR
+set -euo pipefail
+binary="$1"; game="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+cleanup() {
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  cp "$work/screen.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-story-smoke-failure.png}" 2>/dev/null || true
+  cat "$work/game.log" >&2 || true
+  echo "story smoke: $1 (screen kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-story-smoke-failure.png})" >&2
+  exit 1
+}
+
+display=""
+for n in $(seq 121 150); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "story smoke: no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+x_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+export DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
+"$binary" "$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the game window did not appear"
+
+shoot() {
+  xwd -root -silent > "$work/screen.xwd"
+  convert "$work/screen.xwd" "$work/screen.png"
+}
+# The mean of the window's text band (x 140..900, y 748..838 on the screen: the window sits at (128, 128)).
+band() { convert "$work/screen.png" -crop 760x90+140+748 -format "$1" info:; }
+
+sleep 3  # the first frame fades in, the first page types out
+shoot
+grey="$(band '%[fx:int(255*mean)]')"
+dark="$(convert "$work/screen.png" -crop 760x90+140+748 -threshold 25% -negate -format '%[fx:int(mean*10000)]' info:)"
+echo "story smoke: first page, window band mean $grey, text strokes $dark/10000"
+[ "$grey" -gt 150 ] && [ "$dark" -gt 30 ] || fail "the first page shows no window with text"
+first="$(convert "$work/screen.png" -crop 760x90+140+748 -format '%#' info:)"
+
+# A click (press, then release) and Enter each turn a page; the text in the band changes.
+xdotool mousemove 640 500 mousedown 1 sleep 0.15 mouseup 1
+sleep 2
+xdotool key --window "$window" Return
+sleep 2
+shoot
+after="$(convert "$work/screen.png" -crop 760x90+140+748 -format '%#' info:)"
+[ "$first" != "$after" ] || fail "a click and Enter did not advance the story"
+echo "story smoke: the story advanced"
+
+# The close box: the game must end by itself, with status 0.
+python3 "$here/close_window.py" "$window"
+status=""
+for _ in $(seq 50); do
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    status=0
+    wait "$game_pid" || status=$?
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$status" ] || fail "the game did not end after its close box"
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game ended with status $status after its close box"
+echo "story smoke: passed"
