@@ -109,6 +109,9 @@ bool CGameMain::ScreenMayOpen() const {
 void CGameMain::PrepareAtStartup() {
   settings_.SetDefaults();
   variables_.LoadVariables(files_);
+  // The option file (settings, global variables, seen pictures) comes with the configuration screen;
+  // until then every start begins from the defaults.
+  ReportUnavailable("option.dat");
   if (scene_.Services().files) {
     scene_.LoadAliasTable();
     preloaded_.Load(scene_.Services().files, &pictures_);

@@ -450,3 +450,12 @@ TEST_F(GameMainTest, OwnsTheSoundChannelsAndTheirSettings) {
   EXPECT_FALSE(Game().WasUnavailable("<SoundVolume>"));
   EXPECT_FALSE(Game().VoicePlaying());
 }
+
+TEST_F(GameMainTest, AnUnknownCommandIsSkippedWithOneLogLine) {
+  Script("<Bogus 1><Mov flag,4><KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  EXPECT_EQ(variables.GetInt("flag"), 4);
+  EXPECT_NE(EngineLog().GetLatest().find("unknown command <Bogus> in main.txt is skipped"), std::string::npos)
+      << EngineLog().GetLatest();
+}
