@@ -42,21 +42,6 @@ double Seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-class NoScreens final : public CStoryScreens {
- public:
-  bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
-  void CloseStoryScreens() override {}
-  bool IsYesNoOpen() const override { return false; }
-  bool AskYesNo(int) override { return false; }
-  int YesNoAnswer() const override { return 0; }
-  int HitTestAtMouse() const override { return -1; }
-  bool IsButtonGroupVisible(int) const override { return true; }
-  void ShowButtonGroup(int, bool) override {}
-  void ShowSystemButtons(bool) override {}
-  void ShowSceneTitle(std::string_view, std::string_view) override {}
-  void ShowModes(bool, bool) override {}
-};
-
 void Paint(CDirectDrawSurface* s, int width, int height, uint32_t seed, bool soft_edge) {
   std::mt19937 rng(seed);
   s->Create(width, height);
@@ -135,7 +120,7 @@ struct StoryPage {
   CGameFiles game_files{&error_log};
   script::VariableTable variables;
   script::MemoryFiles files;
-  NoScreens screens;
+  CNoStoryScreens screens;
   std::unique_ptr<CGameMain> game;
 };
 

@@ -103,3 +103,20 @@ class CStoryScreens {
   // The skip and auto buttons show the modes.
   virtual void ShowModes(bool skip, bool automatic) = 0;
 };
+
+// The screens of a story played on its own (tools, tests, benchmarks): no screen opens and no question is
+// asked, the mouse is over no system button and the button bar counts as shown.
+class CNoStoryScreens final : public CStoryScreens {
+ public:
+  bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
+  void CloseStoryScreens() override {}
+  bool IsYesNoOpen() const override { return false; }
+  bool AskYesNo(int) override { return false; }
+  int YesNoAnswer() const override { return 0; }
+  int HitTestAtMouse() const override { return -1; }
+  bool IsButtonGroupVisible(int) const override { return true; }
+  void ShowButtonGroup(int, bool) override {}
+  void ShowSystemButtons(bool) override {}
+  void ShowSceneTitle(std::string_view, std::string_view) override {}
+  void ShowModes(bool, bool) override {}
+};

@@ -29,22 +29,6 @@ namespace {
 
 using namespace platform;
 
-// No screen opens over the story; the system buttons are always there.
-class NoScreens final : public CStoryScreens {
- public:
-  bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
-  void CloseStoryScreens() override {}
-  bool IsYesNoOpen() const override { return false; }
-  bool AskYesNo(int) override { return false; }
-  int YesNoAnswer() const override { return 0; }
-  int HitTestAtMouse() const override { return -1; }
-  bool IsButtonGroupVisible(int) const override { return true; }
-  void ShowButtonGroup(int, bool) override {}
-  void ShowSystemButtons(bool) override {}
-  void ShowSceneTitle(std::string_view, std::string_view) override {}
-  void ShowModes(bool, bool) override {}
-};
-
 // A text file of the sample game as the builder packs it: CP932 with CR LF.
 std::string SampleText(const std::string& relative) {
   std::string sjis, crlf;
@@ -179,7 +163,7 @@ class Chapter3 : public ::testing::Test {
   CGameErrorLog log_;
   CGameFiles game_files_{&log_};
   script::MemoryFiles scripts_;
-  NoScreens screens_;
+  CNoStoryScreens screens_;
 };
 
 TEST_F(Chapter3, PlaysEveryTransitionAndEachWeatherAndRepeatsExactly) {
