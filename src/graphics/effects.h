@@ -33,6 +33,11 @@ struct ByteImage {
 };
 inline ByteImage MakeByteImage(const uint8_t* data, int width, int height) { return {data, width, height, width}; }
 
+// The result codes by family, with the numbers callers and scripts rely on.
+enum EffectResult : int { kEffectDone = 0, kEffectNoSurface = 1, kEffectNothingToDraw = 2 };
+enum ZoomResult : int { kZoomDone = 0, kZoomNoWidth = 1, kZoomNoHeight = 2, kZoomClippedAway = 3 };
+enum RotateResult : int { kRotateDone = 0, kRotateTooSmall = 1, kRotateOffTarget = 2 };
+
 // ---- colour effects (effects_colour.cpp) -----------------------------------------------------------
 
 // Moves the whole surface toward a colour by amount f (0..255): 16-bit fields (t * f + c * (256 - f)) >> 8,

@@ -194,14 +194,14 @@ int DrawRotation(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const R
   }
   const int64_t left = std::max<int64_t>(cx - rot.half, 0), right = std::min<int64_t>(cx + rot.half, limit_w);
   const int64_t top = std::max<int64_t>(cy - rot.half, 0), bottom = std::min<int64_t>(cy + rot.half, limit_h);
-  if (left >= right || top >= bottom) return 2;
+  if (left >= right || top >= bottom) return kRotateOffTarget;
 
   // Rectangle positions whose source pixel lies on the source surface (the rectangle may reach past it).
   const int64_t min_x = std::max<int64_t>(0, -int64_t{rot.sx}) << 16;
   const int64_t end_x = std::min<int64_t>(rot.width, int64_t{src->Width()} - rot.sx) << 16;
   const int64_t min_y = std::max<int64_t>(0, -int64_t{rot.sy}) << 16;
   const int64_t end_y = std::min<int64_t>(rot.height, int64_t{src->Height()} - rot.sy) << 16;
-  if (min_x >= end_x || min_y >= end_y) return 2;
+  if (min_x >= end_x || min_y >= end_y) return kRotateOffTarget;
 
   const CEffectTables& tables = EffectTables();
   const Mapping map{1024.0 / rot.zoom,
@@ -230,8 +230,8 @@ std::optional<int> Refusal(const CDirectDrawSurface* dst, const CDirectDrawSurfa
                            double zoom, int no_surface) {
   if (!Drawable(dst)) return no_surface;
   if (!DrawablePair(dst, src)) return 1;
-  if (!(zoom >= 4.0)) return Result(dst, 1);
-  if (width <= 0 || height <= 0) return Result(dst, 2);
+  if (!(zoom >= 4.0)) return Result(dst, kRotateTooSmall);
+  if (width <= 0 || height <= 0) return Result(dst, kRotateOffTarget);
   return std::nullopt;
 }
 

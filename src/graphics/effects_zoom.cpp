@@ -420,26 +420,26 @@ void Draw(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const ZoomJob&
 }  // namespace
 
 int ZoomBlt(CDirectDrawSurface* dst, int x, int y, CDirectDrawSurface* src, int zoom) {
-  if (!DrawablePair(dst, src)) return 1;
+  if (!DrawablePair(dst, src)) return kEffectNoSurface;
   const int64_t dw = LimitSize(int64_t{zoom} * src->Width() / 1024);
   const int64_t dh = LimitSize(int64_t{zoom} * src->Height() / 1024);
-  if (dw <= 0) return Result(dst, 1);
-  if (dh <= 0) return Result(dst, 2);
+  if (dw <= 0) return Result(dst, kZoomNoWidth);
+  if (dh <= 0) return Result(dst, kZoomNoHeight);
   ZoomJob job;
   job.rect = {x, y, 0, 0, static_cast<int>(dw), static_cast<int>(dh)};
   if (!ClipBlit(&job.rect, static_cast<int>(dw), static_cast<int>(dh), dst->Width(), dst->Height())) {
-    return Result(dst, 3);
+    return Result(dst, kZoomClippedAway);
   }
   job.step_x = (static_cast<uint64_t>(src->Width()) << 16) / static_cast<uint64_t>(dw);
   job.step_y = (static_cast<uint64_t>(src->Height()) << 16) / static_cast<uint64_t>(dh);
   Draw(dst, src, job);
-  return 0;
+  return kZoomDone;
 }
 
 int ZoomAlphaBlt(CDirectDrawSurface* dst, int x, int y, CDirectDrawSurface* src, int sx, int sy, int width, int height,
                  int zoom, int opacity) {
-  if (opacity < 1 || opacity > 255 || !Drawable(dst)) return 0;
-  if (!DrawablePair(dst, src)) return 1;
+  if (opacity < 1 || opacity > 255 || !Drawable(dst)) return kZoomDone;
+  if (!DrawablePair(dst, src)) return kEffectNoSurface;
   // The rectangle limited to the source.
   sx = std::max(sx, 0);
   sy = std::max(sy, 0);
@@ -449,8 +449,8 @@ int ZoomAlphaBlt(CDirectDrawSurface* dst, int x, int y, CDirectDrawSurface* src,
   const float f = static_cast<float>(zoom) / 1024.0f;
   const int64_t dw = TruncLimited(static_cast<float>(width) * f);
   const int64_t dh = TruncLimited(static_cast<float>(height) * f);
-  if (width <= 0 || dw <= 0) return Result(dst, 1);
-  if (height <= 0 || dh <= 0) return Result(dst, 2);
+  if (width <= 0 || dw <= 0) return Result(dst, kZoomNoWidth);
+  if (height <= 0 || dh <= 0) return Result(dst, kZoomNoHeight);
   const int64_t scaled_w = TruncLimited(static_cast<float>(src->Width()) * f);
   const int64_t scaled_h = TruncLimited(static_cast<float>(src->Height()) * f);
   ZoomJob job;
@@ -461,13 +461,13 @@ int ZoomAlphaBlt(CDirectDrawSurface* dst, int x, int y, CDirectDrawSurface* src,
               static_cast<int>(dw),
               static_cast<int>(dh)};
   if (!ClipBlit(&job.rect, static_cast<int>(scaled_w), static_cast<int>(scaled_h), dst->Width(), dst->Height())) {
-    return Result(dst, 3);
+    return Result(dst, kZoomClippedAway);
   }
   job.step_x = (static_cast<uint64_t>(width) << 16) / static_cast<uint64_t>(dw);
   job.step_y = (static_cast<uint64_t>(height) << 16) / static_cast<uint64_t>(dh);
   job.opacity1 = opacity + 1;
   Draw(dst, src, job);
-  return 0;
+  return kZoomDone;
 }
 
 }  // namespace graphics::effects

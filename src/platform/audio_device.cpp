@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-constexpr uint64_t kOne = uint64_t{1} << 32;
+[[maybe_unused]] constexpr uint64_t kOne = uint64_t{1} << 32;  // 1.0 in the 32.32 positions
 std::atomic<AudioDevice*> g_device{nullptr};
 
 inline int16_t Saturate(int32_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }

@@ -14,7 +14,7 @@ namespace fx = graphics::effects;
 namespace {
 
 // The screen the particles fly over and the area outside which they are spent.
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+constexpr int kScreenHeight = 768;
 constexpr double kLeft = -800, kRight = 1600, kTop = -800, kBottom = 1400;
 constexpr int kGroundLine = 300;
 constexpr int kSpawnLine = 1400;

@@ -36,7 +36,7 @@ template <unsigned kPeriod>
 inline Words Pattern(uint64_t tail) {
   constexpr uint64_t kMask = kPeriod == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * kPeriod)) - 1;
   const uint64_t p = tail >> (8 * (8 - kPeriod)) % 64;
-  auto eight = [p, kMask](unsigned r) {  // the pattern from its byte r on, over 8 bytes
+  auto eight = [p](unsigned r) {  // the pattern from its byte r on, over 8 bytes
     uint64_t y = r == 0 ? p : ((p >> (8 * r)) | (p << (8 * (kPeriod - r)))) & kMask;
     for (unsigned s = kPeriod; s < 8; s += kPeriod) y |= y << (8 * s);
     return y;

@@ -195,7 +195,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
 
   // ---- Kept in the option file ----
   CSettingsBlock settings_;
-  SeenImageBits seen_images_{};
+  [[maybe_unused]] SeenImageBits seen_images_{};  // kept for the option file, not read yet
 
   // ---- Input state ----
   bool advance_request_ = false;  // set for one frame when the player confirms

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,16 +13,9 @@ namespace {
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
-// The sample game, built once for the tests of this file.
-const std::string& SampleGame() {
-  static TempDir dir;
-  static const std::string game = [] {
-    std::string out = dir.File("game");
-    std::string command =
-        std::string("'") + FERRO_GAMEBUILD + "' '" + FERRO_GAME_SOURCE_DIR + "' '" + out + "' > /dev/null 2>&1";
-    return std::system(command.c_str()) == 0 ? out : std::string();
-  }();
-  return game;
+// The sample game as it is, built with the tests.
+std::string SampleGame() {
+  return std::filesystem::exists(FERRO_SAMPLE_GAME "/msg.arc") ? FERRO_SAMPLE_GAME : std::string();
 }
 
 e2e::RunResult Play(const TempDir& runtime, const std::string& script) {
@@ -34,7 +26,7 @@ e2e::RunResult Play(const TempDir& runtime, const std::string& script) {
 }
 
 // The first page: the message window's grey panel at the bottom of a dark screen.
-constexpr const char* kFirstPage = "wait 120\nexpect 780 640 150 40 #CBCBCB 12\nexpect 0 0 1024 500 #000000 4\n";
+constexpr const char* kFirstPage = "wait 40\nexpect 780 640 150 40 #CBCBCB 12\nexpect 0 0 1024 500 #000000 4\n";
 
 TEST(Expect, TheSampleGamesFirstPageShowsItsWindowAndAShotCanBeExpectedAgain) {
   ASSERT_FALSE(SampleGame().empty());
@@ -43,9 +35,9 @@ TEST(Expect, TheSampleGamesFirstPageShowsItsWindowAndAShotCanBeExpectedAgain) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The same frame of a second run is the same picture; the next page is not.
   std::filesystem::copy_file(runtime.File("out/first.png"), runtime.File("first.png"));
-  r = Play(runtime, "wait 120\nexpect-shot first.png\n");
+  r = Play(runtime, "wait 40\nexpect-shot first.png\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  r = Play(runtime, "wait 120\nkey Return\nwait 90\nexpect-shot first.png\nshot never.png\n");
+  r = Play(runtime, "wait 40\nkey Return\nwait 30\nexpect-shot first.png\nshot never.png\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("line 4: expect-shot first.png: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" pixels differ, the first at ("), std::string::npos) << r.err;
@@ -61,8 +53,8 @@ TEST(Expect, AFailedExpectSaysWhatItSawKeepsThePictureAndEndsTheRun) {
     const char* message;
   };
   const Case cases[] = {
-      {"wait 120\nexpect 780 640 150 40 #FFFFFF 10\nshot never.png\n", 1,
-       "line 2: expect 780 640 150 40 #FFFFFF 10: saw #CB"},
+      {"wait 5\nexpect 0 0 1024 500 #FFFFFF 10\nshot never.png\n", 1,
+       "line 2: expect 0 0 1024 500 #FFFFFF 10: saw #000000"},
       {"wait 5\nexpect 1000 700 100 100 #000000 5\n", 1,
        "line 2: expect 1000 700 100 100 #000000 5: the rectangle "
        "is not inside the 1024x768 picture"},
