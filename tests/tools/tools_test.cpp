@@ -256,6 +256,40 @@ TEST(LibTool, EncodeAndDecodeRoundTripTheLayoutText) {
   EXPECT_EQ(Lib({"frobnicate"}).status, 2);
 }
 
+TEST(LibTool, CheckReportsDamagedLayoutFilesByLine) {
+  TempDir dir;
+  struct Case {
+    const char* file;
+    const char* text;
+    int status;
+    std::vector<const char*> expected;  // parts of the output
+  } cases[] = {
+      {"system4.lib",
+       u8"title,5\nheading\n1,1,0,0,8,8,0,0,0,0,0,0,0,0\n2,2,0,10,8,8,0,0\n3,3,0,20,8,x,0,0,0,0,0,0,0,0\n",
+       1,
+       {u8"system4.lib:4: 項目が足りません (14個のところ 8個)", u8"system4.lib:5: 6番目の項目が数ではありません [x]",
+        u8"system4.lib:6: 部品が 5 個のところ 3 個しかありません", "part list, 2 parts of 5, 3 problems"}},
+      {"system4.lib",
+       u8"t,5\nh\na,1,0,0,8,8,0,0,0,0,0,0,0,0\nb,1,0,0,8,8,0,0,0,0,0,0,0,0\nc,1,0,0,8,8,0,0,0,0,0,0,0,0\n"
+       u8"d,1,0,0,8,8,0,0,0,0,0,0,0,0\ne,1,0,0,8,8,0,0,0,0,0,0,0,0\n",
+       0,
+       {"part list, 5 parts of 5, no problems"}},
+      {"system1.lib", u8"a\nb\n0,btn.bmp\n□画像定義終了\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0,○,セーブ,×,絶対,表示\n", 1,
+       {u8"「□定義終了」の行がありません"}},
+      {"system2.lib", u8"h\nwheel,決定 \n", 1, {u8"2行目: コマンド名がありません [決定 ]"}},
+  };
+  for (const Case& c : cases) {
+    WriteFileText(dir.File("in.txt"), c.text);
+    ASSERT_EQ(Lib({"encode", dir.File("in.txt"), dir.File(c.file)}).status, 0);
+    ToolRun check = Lib({"check", dir.File(c.file)});
+    EXPECT_EQ(check.status, c.status) << check.output;
+    for (const char* e : c.expected) EXPECT_NE(check.output.find(e), std::string::npos) << e << "\n" << check.output;
+  }
+  // With a game folder, the pictures are looked for in its gra.arc.
+  ToolRun no_game = Lib({"check", dir.File("system1.lib"), dir.path()});
+  EXPECT_NE(no_game.output.find(u8"gra.arc を開けません"), std::string::npos) << no_game.output;
+}
+
 TEST(LintTool, CommandsListsEveryCommandWithWhetherThisBuildPerformsIt) {
   ToolRun run = Lint({"--commands"});
   ASSERT_EQ(run.status, 0) << run.output;

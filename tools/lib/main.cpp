@@ -1,5 +1,7 @@
 // ferro-lib decode FILE.lib [--key N]      prints a layout file as UTF-8 text with LF line ends
 // ferro-lib encode TEXT OUT.lib [--key N]  writes UTF-8 text as a layout file: CP932, CR LF, scrambled
+// ferro-lib check FILE.lib [GAME_DIR] [--key N]
+//                                          validates a layout file and prints its problems by line
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,18 +9,28 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "resources/archive.h"
 #include "platform/sjis.h"
 #include "resources/game_profile.h"
 #include "resources/game_text.h"
+#include "resources/text_lines.h"
+#include "screens/key_map.h"
+#include "screens/layout_parts.h"
+#include "screens/system_buttons.h"
 
 namespace {
 
 const char kUsage[] =
     u8R"(usage: ferro-lib decode FILE.lib [--key N]
        ferro-lib encode TEXT OUT.lib [--key N]
+       ferro-lib check FILE.lib [GAME_DIR] [--key N]
 
 Layout files (.lib) hold Shift-JIS text with CR LF line ends, every byte raised by the game's lib key.
 decode prints one as UTF-8 text with LF line ends; encode writes UTF-8 text (any line ends) as one.
+check reads a layout file as the game does (a button set, the key map "system2.lib" or a part list, told
+apart by name and content) and prints every problem as FILE:LINE: text; with GAME_DIR it also looks for
+the pictures the file names (or the screen draws its parts from) in GAME_DIR/gra.arc. Exit status 1 when
+there is a problem.
 --key N   the lib key (decimal or 0x hex, 0..255); default: the game's key, 0x51
 )";
 
@@ -38,6 +50,107 @@ int Fail(const std::string& message) {
   std::fprintf(stderr, "ferro-lib: %s\n", message.c_str());
   return 1;
 }
+
+struct Screen {
+  const char* file;
+  int parts;
+  PartLineForm form;
+  std::vector<const char*> pictures;  // where the screen takes the looks of its parts from
+};
+
+const Screen kScreens[] = {
+    {"system3-1.lib", 54, PartLineForm::kFourLooks, {"SETTINGS_chip.bmp"}},
+    {"system4.lib", 5, PartLineForm::kFourLooks, {"title_chip.bmp", "title_bg04.bmp"}},
+    {"system5-1.lib", 14, PartLineForm::kFourLooks, {"saveloadchip.bmp", "com_pageicon.bmp"}},
+    {"system5-2.lib", 14, PartLineForm::kOneLook, {}},
+    {"system6-1.lib", 24, PartLineForm::kFourLooks, {"album_faceicon.bmp", "album_pageicon.bmp", "function_chip.bmp"}},
+    {"system6-2.lib", 16, PartLineForm::kFourLooks, {"com_pageicon.bmp", "function_chip.bmp"}},
+    {"system6-3.lib", 21, PartLineForm::kFourLooks, {"bgm_chip.bmp", "function_chip.bmp"}},
+    {"system6-4.lib", 6, PartLineForm::kFourLooks, {"item_main01.bmp"}},
+    {"system7-1.lib", 227, PartLineForm::kFourLooks, {"Flow_icon.bmp", "Flow_button.bmp"}},
+};
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int LineCount(const std::string& text) {
+  int lines = 0;
+  for (size_t pos = 0; pos < text.size(); pos += LineLength(text.data() + pos, text.size() - pos)) ++lines;
+  return lines;
+}
+
+// Reads FILE the way the game does and prints what is wrong with it.
+int Check(const std::string& path, const std::string& game_dir, uint8_t key) {
+  std::vector<uint8_t> data;
+  if (!ReadFile(path, &data)) return Fail("cannot read " + path);
+  UnscrambleData(data.data(), data.size(), key);
+  const std::string text(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::string name = BaseNameOf(path);
+  std::vector<LayoutProblem> problems;
+  std::vector<std::string> pictures;
+  std::string kind;
+  if (SjisEqualNoCase(name, "system2.lib")) {
+    kind = "key map";
+    std::string found;
+    CKeyMap map;
+    if (!map.LoadKeyMap(text.data(), text.size(), &found)) problems.push_back({0, found});
+  } else if (text.find("□画像定義終了") != std::string::npos || SjisEqualNoCase(name, "system1.lib")) {
+    kind = "button set";
+    ButtonSet set;
+    if (ParseButtonSet(text.data(), text.size(), &set, &problems)) {
+      for (const std::string& picture : set.images)
+        if (!picture.empty()) pictures.push_back(picture);
+      kind += ", " + std::to_string(set.buttons.size()) + " buttons, " + std::to_string(set.top_level.size()) +
+              " groups";
+    } else {
+      problems.push_back({0, "ボタン定義として読めません (ゲームはボタンなしで動きます)"});
+    }
+  } else {
+    const Screen* screen = nullptr;
+    for (const Screen& s : kScreens)
+      if (SjisEqualNoCase(name, s.file)) screen = &s;
+    int capacity = screen ? screen->parts : LineCount(text) - 2;
+    PartLineForm form = screen ? screen->form : PartLineForm::kFourLooks;
+    std::vector<LayoutPart> parts(static_cast<size_t>(capacity > 0 ? capacity : 0) + 1);
+    int read = ReadPartList(text.data(), text.size(), parts.data(), capacity, &problems, form);
+    kind = "part list, " + std::to_string(read) + " parts";
+    if (screen) {
+      kind += " of " + std::to_string(screen->parts);
+      int lines = LineCount(text) - 2;
+      if (lines < screen->parts)
+        problems.push_back({lines + 3, "部品が " + std::to_string(screen->parts) + " 個のところ " +
+                                           std::to_string(lines > 0 ? lines : 0) + " 個しかありません"});
+      if (lines > screen->parts)
+        problems.push_back({screen->parts + 3, "ここから先の行は読まれません (部品は " +
+                                                   std::to_string(screen->parts) + " 個まで)"});
+      for (const char* picture : screen->pictures) pictures.push_back(picture);
+    } else {
+      kind += " (no screen of this name: every line read)";
+    }
+  }
+  if (!game_dir.empty()) {
+    CArchive archive;
+    archive.SetKey(GameProfile().archive_key);
+    std::string error;
+    if (!archive.Load(platform::Utf8ToSjis(game_dir + "/gra.arc"), &error)) {
+      problems.push_back({0, "gra.arc を開けません: " + platform::Utf8ToSjis(error)});
+    } else {
+      for (const std::string& picture : pictures)
+        if (!archive.Find(picture)) problems.push_back({0, "画像 " + picture + " が gra.arc にありません"});
+    }
+  }
+  for (const LayoutProblem& p : problems) {
+    std::string line = path + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " +
+                       GameTextToUtf8(p.text) + "\n";
+    std::fputs(line.c_str(), stdout);
+  }
+  std::printf("%s: %s, %s\n", path.c_str(), kind.c_str(),
+              problems.empty() ? "no problems" : (std::to_string(problems.size()) + " problems").c_str());
+  return problems.empty() ? 0 : 1;
+}
+
 
 }  // namespace
 
@@ -71,6 +184,8 @@ int main(int argc, char** argv) {
       return Fail("cannot write " + args[2]);
     return 0;
   }
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "check")
+    return Check(args[1], args.size() == 3 ? args[2] : std::string(), key);
   std::fputs(kUsage, stderr);
   return 2;
 }
