@@ -63,13 +63,13 @@ int ReadPartList(const char* data, size_t size, LayoutPart* parts, int capacity,
     pos += ReadLine(data + pos, size - pos, &line);
     std::vector<std::string> fields = SplitLayoutFields(line);
     if (fields.size() < expected) {
-      report(line_number, "項目が足りません (" + std::to_string(expected) + "個のところ " +
-                              std::to_string(fields.size()) + "個)");
+      report(line_number,
+             "項目が足りません (" + std::to_string(expected) + "個のところ " + std::to_string(fields.size()) + "個)");
       continue;
     }
     if (fields.size() > expected)
-      report(line_number, "項目が多すぎます (" + std::to_string(expected) + "個のところ " +
-                              std::to_string(fields.size()) + "個)");
+      report(line_number,
+             "項目が多すぎます (" + std::to_string(expected) + "個のところ " + std::to_string(fields.size()) + "個)");
     int32_t n[14] = {};
     for (size_t f = 1; f < expected; ++f) {
       bool number = true;

@@ -22,7 +22,9 @@ constexpr int kLookLines = 5;
 constexpr int kLookFields = 8;
 constexpr int kHeaderFields = 6;
 
-bool StartsWith(const std::string& line, std::string_view prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& line, std::string_view prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
 
 // Lines of the file with their numbers (from 1).
 class LineReader {
@@ -133,8 +135,8 @@ bool ParseButtonSet(const char* data, size_t size, ButtonSet* set, std::vector<L
       in.Next(&line);
       std::vector<std::string> f = SplitLayoutFields(line);
       if (f.size() < kLookFields)
-        report(in.Number(), "ボタン" + std::to_string(button) + "の" + kLookNames[look] + "の行の項目が足りません (8個のところ " +
-                                std::to_string(f.size()) + "個)");
+        report(in.Number(), "ボタン" + std::to_string(button) + "の" + kLookNames[look] +
+                                "の行の項目が足りません (8個のところ " + std::to_string(f.size()) + "個)");
       SystemButtonLook& l = b.looks[static_cast<size_t>(look)];
       l = {number(f, 2), number(f, 3), number(f, 4), number(f, 5), number(f, 6), number(f, 7), number(f, 1)};
       if (l.image < 0 || l.image >= static_cast<int>(set->images.size()))
@@ -145,7 +147,8 @@ bool ParseButtonSet(const char* data, size_t size, ButtonSet* set, std::vector<L
   // Parents must name another button (one that exists); then the top-level list.
   for (size_t i = 0; i < set->buttons.size(); ++i) {
     int parent = set->buttons[i].parent;
-    if (parent != -1 && (parent < 0 || parent >= static_cast<int>(set->buttons.size()) || parent == static_cast<int>(i))) {
+    if (parent != -1 &&
+        (parent < 0 || parent >= static_cast<int>(set->buttons.size()) || parent == static_cast<int>(i))) {
       report(0, "ボタン" + std::to_string(i) + "の親 " + std::to_string(parent) + " はありません");
       *set = ButtonSet();
       return false;

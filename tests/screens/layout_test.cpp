@@ -75,7 +75,8 @@ TEST(PartList, DamagedLinesAreReportedWithTheirNumbersAndTheRestStillServes) {
       {"negative,0,10,10,-5,20,0,0,0,0,0,0,0,0", true, "負です"},
   };
   for (const Case& c : cases) {
-    std::string file = Lines({"h,1", "x", "first,0,0,0,8,8,0,0,0,0,0,0,0,0", c.line, "last,0,100,100,8,8,0,0,0,0,0,0,0,0"});
+    std::string file =
+        Lines({"h,1", "x", "first,0,0,0,8,8,0,0,0,0,0,0,0,0", c.line, "last,0,100,100,8,8,0,0,0,0,0,0,0,0"});
     LayoutPart parts[4];
     std::vector<LayoutProblem> problems;
     int read = ReadPartList(file.data(), file.size(), parts, 3, &problems);
@@ -125,8 +126,8 @@ struct SetBuilder {
   // Adds a button whose looks lie side by side in the picture (look l at source x 10·l).
   int Add(const char* name, bool clickable, const std::string& parent, int x, int y, int w = 10, int h = 10,
           const char* extra = "", const char* hidden = "") {
-    buttons += std::string("b,") + (clickable ? "○" : "×") + "," + name + "," + extra + "," + parent + "," + hidden +
-               "\r\n";
+    buttons +=
+        std::string("b,") + (clickable ? "○" : "×") + "," + name + "," + extra + "," + parent + "," + hidden + "\r\n";
     for (int l = 0; l < 5; ++l)
       buttons += "l,0," + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(10 * l) + ",0," +
                  std::to_string(w) + "," + std::to_string(h) + "\r\n";
@@ -197,10 +198,10 @@ TEST_F(SystemButtons, HoverAndPressGiveTheLooksOfEveryButtonAndAReleaseOnItDispa
   Make();
   SetBuilder b;
   b.Add("バー", false, "絶対", 100, 500, 300, 20);
-  const char* names[] = {"セーブ", "ロード", "クイックセーブ", "クイックロード", "オート",
-                         "スキップ", "ログ", "コンフィグ", "ウィンドウ消去", "タイトルへ戻る"};
-  const int codes[] = {kCmdSave, kCmdLoad, kCmdQuickSave, kCmdQuickLoad, kCmdAuto,
-                       kCmdSkip, kCmdBacklog, kCmdConfig, kCmdHideWindow, kCmdTitle};
+  const char* names[] = {"セーブ",   "ロード", "クイックセーブ", "クイックロード", "オート",
+                         "スキップ", "ログ",   "コンフィグ",     "ウィンドウ消去", "タイトルへ戻る"};
+  const int codes[] = {kCmdSave, kCmdLoad,    kCmdQuickSave, kCmdQuickLoad,  kCmdAuto,
+                       kCmdSkip, kCmdBacklog, kCmdConfig,    kCmdHideWindow, kCmdTitle};
   for (int i = 0; i < 10; ++i) b.Add(names[i], true, "0", 12 * i, 2);
   Load(b);
   ASSERT_EQ(manager->ButtonCount(), 11);
@@ -281,7 +282,7 @@ TEST_F(SystemButtons, AutoSkipAndBacklogShowTheirModes) {
       {false, false, false, false, false, 0, 0, 0},
       {true, false, false, false, false, 2, 0, 0},
       {false, true, false, false, false, 0, 2, 0},
-      {true, true, true, false, false, 3, 3, 0},   // a choice on screen disables both
+      {true, true, true, false, false, 3, 3, 0},    // a choice on screen disables both
       {false, false, false, true, false, 0, 3, 0},  // unread text with skip-unread off
       {false, true, false, true, false, 0, 3, 0},
       {false, false, false, false, true, 0, 0, 3},  // empty backlog
@@ -413,8 +414,9 @@ TEST_F(SystemButtons, DamagedButtonSetsAreRefusedOrReportedNeverTrusted) {
   std::string bad_look = "l,5,0,0,0,0,10,10\r\n";
   size_t first_look = text.find("l,0,0,0,0,0,10,10\r\n");
   text.replace(first_look, bad_look.size(), bad_look);
-  text.insert(text.find("□定義終了"), "b,○,ロード,,絶対,\r\nl,0,1\r\nl,0,0,0,0,0,1,1\r\nl,0,0,0,0,0,1,1\r\n"
-                                      "l,0,0,0,0,0,1,1\r\nl,0,0,0,0,0,1,1\r\n");
+  text.insert(text.find("□定義終了"),
+              "b,○,ロード,,絶対,\r\nl,0,1\r\nl,0,0,0,0,0,1,1\r\nl,0,0,0,0,0,1,1\r\n"
+              "l,0,0,0,0,0,1,1\r\nl,0,0,0,0,0,1,1\r\n");
   std::vector<LayoutProblem> problems;
   ASSERT_EQ(manager->LoadButtonSet(text.data(), text.size(), &problems), 1);
   EXPECT_EQ(manager->ButtonCount(), 12);

@@ -274,7 +274,9 @@ TEST(LibTool, CheckReportsDamagedLayoutFilesByLine) {
        u8"d,1,0,0,8,8,0,0,0,0,0,0,0,0\ne,1,0,0,8,8,0,0,0,0,0,0,0,0\n",
        0,
        {"part list, 5 parts of 5, no problems"}},
-      {"system1.lib", u8"a\nb\n0,btn.bmp\n□画像定義終了\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0,○,セーブ,×,絶対,表示\n", 1,
+      {"system1.lib",
+       u8"a\nb\n0,btn.bmp\n□画像定義終了\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0,○,セーブ,×,絶対,表示\n",
+       1,
        {u8"「□定義終了」の行がありません"}},
       {"system2.lib", u8"h\nwheel,決定 \n", 1, {u8"2行目: コマンド名がありません [決定 ]"}},
   };

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "resources/archive.h"
 #include "platform/sjis.h"
+#include "resources/archive.h"
 #include "resources/game_profile.h"
 #include "resources/game_text.h"
 #include "resources/text_lines.h"
@@ -102,8 +102,8 @@ int Check(const std::string& path, const std::string& game_dir, uint8_t key) {
     if (ParseButtonSet(text.data(), text.size(), &set, &problems)) {
       for (const std::string& picture : set.images)
         if (!picture.empty()) pictures.push_back(picture);
-      kind += ", " + std::to_string(set.buttons.size()) + " buttons, " + std::to_string(set.top_level.size()) +
-              " groups";
+      kind +=
+          ", " + std::to_string(set.buttons.size()) + " buttons, " + std::to_string(set.top_level.size()) + " groups";
     } else {
       problems.push_back({0, "ボタン定義として読めません (ゲームはボタンなしで動きます)"});
     }
@@ -123,8 +123,8 @@ int Check(const std::string& path, const std::string& game_dir, uint8_t key) {
         problems.push_back({lines + 3, "部品が " + std::to_string(screen->parts) + " 個のところ " +
                                            std::to_string(lines > 0 ? lines : 0) + " 個しかありません"});
       if (lines > screen->parts)
-        problems.push_back({screen->parts + 3, "ここから先の行は読まれません (部品は " +
-                                                   std::to_string(screen->parts) + " 個まで)"});
+        problems.push_back(
+            {screen->parts + 3, "ここから先の行は読まれません (部品は " + std::to_string(screen->parts) + " 個まで)"});
       for (const char* picture : screen->pictures) pictures.push_back(picture);
     } else {
       kind += " (no screen of this name: every line read)";
@@ -142,15 +142,14 @@ int Check(const std::string& path, const std::string& game_dir, uint8_t key) {
     }
   }
   for (const LayoutProblem& p : problems) {
-    std::string line = path + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " +
-                       GameTextToUtf8(p.text) + "\n";
+    std::string line =
+        path + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " + GameTextToUtf8(p.text) + "\n";
     std::fputs(line.c_str(), stdout);
   }
   std::printf("%s: %s, %s\n", path.c_str(), kind.c_str(),
               problems.empty() ? "no problems" : (std::to_string(problems.size()) + " problems").c_str());
   return problems.empty() ? 0 : 1;
 }
-
 
 }  // namespace
 
