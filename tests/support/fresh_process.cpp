@@ -2,6 +2,7 @@
 
 #include "core/game_task.h"
 #include "graphics/direct_draw_manager.h"
+#include "graphics/effects.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface_registry.h"
 #include "platform/audio_device.h"
@@ -24,6 +25,7 @@ void ResetProcessState() {
   DirectDrawManager().SetPresenter(nullptr);
   DirectDrawManager().SetPictureArchive(nullptr);
   graphics::SetDisplayFormat(graphics::kFormat8888);
+  graphics::effects::SetNoiseState(1);
 }
 
 void FreshProcess::SetUp() {

@@ -5,8 +5,8 @@
 // SetUp starts the headless backend (on the desktop the test names) and a manual clock that moves as the
 // frame pacing sleeps; TearDown drops what the test left behind: windows, queued messages and the quit,
 // message boxes and their answers, opened addresses, registered surfaces, the display device's presenter
-// and picture archive, the display format (back to 8888), the task lists bound for game tasks, the sound
-// device and glyph backend installed, the clock.
+// and picture archive, the display format (back to 8888), the noise generator, the task lists bound for
+// game tasks, the sound device and glyph backend installed, the clock.
 
 #include <gtest/gtest.h>
 
