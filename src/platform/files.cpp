@@ -140,6 +140,8 @@ bool PathExists(std::string_view sjis_path) {
   return ::lstat(DiskPath(sjis_path).c_str(), &st) == 0;
 }
 
+bool RemoveFile(std::string_view sjis_path) { return ::unlink(DiskPath(sjis_path).c_str()) == 0; }
+
 uint64_t OpenFileSize(std::FILE* file) {
   struct stat st;
   return file && ::fstat(::fileno(file), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;

@@ -35,6 +35,8 @@ bool ReadWholeDiskFile(const std::string& disk_path, std::vector<uint8_t>* out, 
 
 // True when anything stands under the name: a file, a folder, a link (also one that is broken or loops).
 bool PathExists(std::string_view sjis_path);
+// Deletes a file; false when it could not be deleted (or did not exist).
+bool RemoveFile(std::string_view sjis_path);
 
 // The size of an open file (0 when it cannot be told).
 uint64_t OpenFileSize(std::FILE* file);

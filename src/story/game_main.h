@@ -28,12 +28,23 @@
 #include "script/script_files.h"
 #include "script/story_host.h"
 #include "script/variables.h"
+#include "story/save_file.h"
 #include "story/settings_block.h"
 #include "story/story_link.h"
 #include "story/story_records.h"
 
 class CDraw;
 class CTaskList;
+
+// The option file (global variables and settings): saves and loads write it first, and a load reads it
+// again at the end, so that global state never goes back with a save. The configuration screen's file
+// plugs in here; without it nothing is written or read.
+class COptionFileLink {
+ public:
+  virtual ~COptionFileLink() = default;
+  virtual void WriteOptionFile() = 0;
+  virtual void ReadOptionFile() = 0;
+};
 
 class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost {
  public:
@@ -129,6 +140,29 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void ReportUnavailable(std::string_view what);
   bool WasUnavailable(std::string_view what) const { return reported_.count(what) != 0; }
 
+  // ---- Saves ----
+  // Save files live in "save/" of the data folder (or of the folder set here, for tools and tests).
+  void SetSaveFolder(std::string folder) { save_folder_ = std::move(folder); }
+  std::string SavePath(std::string_view name) const;
+  void SetOptionFile(COptionFileLink* link) { option_file_ = link; }
+  // 1 when written. 0 when refused (play mode not 0) or when the file could not be written: the old save
+  // then stays as it was and the player is told in a message box.
+  int WriteSave(std::string_view name);
+  // 1 when loaded. 0 when refused (play mode not 0), missing, or not a whole save (the player is told
+  // why); the running game is then left as it was, only skip and auto are off.
+  int LoadSave(std::string_view name);
+  bool SaveExists(std::string_view name) const;
+  void DeleteSave(std::string_view name);
+  // The snapshot of the running story that WriteSave stores, and its restoring (the file checked).
+  void CaptureSave(story::SaveFile* save);
+  void RestoreSave(const story::SaveFile& save);
+  // The choice display's saved state (kept as stored until the choices read it).
+  story::SavedChoiceState& ChoiceSaveState() { return choice_save_state_; }
+  int32_t SaveRunFlag() const { return save_run_; }
+  void SetSaveRunFlag(int32_t on) { save_run_ = on; }
+  int32_t TarotResult() const { return tarot_result_; }
+  void SetTarotResult(int32_t result) { tarot_result_ = result; }
+
   // ---- script::StoryHost ----
   bool WindowHasText() override;
   void AppendText(std::string_view text) override;
@@ -190,6 +224,12 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   int32_t windows_hidden_ = 0;
   std::array<TarotEntry, kTarotEntries> tarot_{};  // (saved)
   MovieRecord movie_{};                            // (saved)
+  int32_t tarot_result_ = 0;                       // (saved)
+  std::array<int32_t, 2> save_reserved_{};         // (saved, kept as read)
+  int32_t save_run_ = 0;                           // (saved) the save screen was opened by SaveRun
+  story::SavedChoiceState choice_save_state_;      // (saved) the choice list and mask choice
+  std::string save_folder_;
+  COptionFileLink* option_file_ = nullptr;
   CHighlightTable highlights_;                     // read at every new game
   CDirectDrawSurface first_frame_;                 // the new game's first frame, faded in
 
