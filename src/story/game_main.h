@@ -230,8 +230,8 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   story::SavedChoiceState choice_save_state_;      // (saved) the choice list and mask choice
   std::string save_folder_;
   COptionFileLink* option_file_ = nullptr;
-  CHighlightTable highlights_;                     // read at every new game
-  CDirectDrawSurface first_frame_;                 // the new game's first frame, faded in
+  CHighlightTable highlights_;      // read at every new game
+  CDirectDrawSurface first_frame_;  // the new game's first frame, faded in
 
   // ---- Kept in the option file ----
   CSettingsBlock settings_;

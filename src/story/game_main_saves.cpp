@@ -31,7 +31,9 @@ bool BareFileName(const char* name) {
          s.find("..") == std::string_view::npos;
 }
 
-void Tell(const std::string& text) { platform::MessageBox(nullptr, text, "ERROR", platform::MB_OK | platform::MB_ICONERROR); }
+void Tell(const std::string& text) {
+  platform::MessageBox(nullptr, text, "ERROR", platform::MB_OK | platform::MB_ICONERROR);
+}
 
 void StoreWeather(const presentation::WeatherSetting& w, int32_t* out) {
   out[0] = w.on, out[1] = w.power, out[2] = w.speed, out[3] = w.angle, out[4] = w.random;
@@ -111,7 +113,7 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (std::tm* t = std::localtime(&now)) local = *t;
-  s->time = {local.tm_sec, local.tm_min,  local.tm_hour, local.tm_mday, local.tm_mon,
+  s->time = {local.tm_sec,  local.tm_min,  local.tm_hour, local.tm_mday, local.tm_mon,
              local.tm_year, local.tm_wday, local.tm_yday, local.tm_isdst};
 
   if (MessageDisplay::Window* w = messages_.CurrentWindow())
@@ -127,7 +129,8 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
   for (int n = 0; n < story::kSaveWindows; ++n) s->windows[n] = messages_.At(n)->record;
   s->choice_record = messages_.ChoiceRecord();
   s->image_slots.resize(static_cast<size_t>(scene_.Count()));
-  for (size_t k = 0; k < s->image_slots.size(); ++k) scene_.WriteSlotRecord(static_cast<int>(k), s->image_slots[k].data());
+  for (size_t k = 0; k < s->image_slots.size(); ++k)
+    scene_.WriteSlotRecord(static_cast<int>(k), s->image_slots[k].data());
   s->zoom_views.resize(static_cast<size_t>(scene_.Zoom().Count()));
   for (size_t k = 0; k < s->zoom_views.size(); ++k)
     scene_.Zoom().WriteRecord(static_cast<int>(k), s->zoom_views[k].data());
@@ -220,7 +223,8 @@ void CGameMain::RestoreSave(const story::SaveFile& s) {
   scene_.RebuildOrder();
   scene_.ComposeObjects(&scene_.SceneCache());
   scene_.Zoom().Create(static_cast<int>(s.zoom_views.size()));
-  for (size_t k = 0; k < s.zoom_views.size(); ++k) scene_.Zoom().ReadRecord(static_cast<int>(k), s.zoom_views[k].data());
+  for (size_t k = 0; k < s.zoom_views.size(); ++k)
+    scene_.Zoom().ReadRecord(static_cast<int>(k), s.zoom_views[k].data());
 
   sound_.RestoreFromSave(s.channels.data(), story::kSaveChannels);
   ApplySoundSettings();
@@ -259,8 +263,8 @@ void CGameMain::RestoreSave(const story::SaveFile& s) {
   movie_ = s.movie;
   if (movie_.loop == 1) ReportUnavailable("ImageMovie");
   interpreter_.RefreshSceneTitle();
-  story::RestartWeather({weather_, weather_settings_, [this] { return &display_.Secondary(); },
-                         scene_.Services().pictures});
+  story::RestartWeather(
+      {weather_, weather_settings_, [this] { return &display_.Secondary(); }, scene_.Services().pictures});
 
   // A normal save resumes on its page waiting for a click; one made through SaveRun goes on behind it.
   const bool wait = s.choice_state.ListOpen() == 0 && s.choice_state.MaskOpen() == 0 && s.save_run == 0;

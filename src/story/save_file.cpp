@@ -172,8 +172,8 @@ bool DecodeSave(const uint8_t* data, size_t size, SaveFile* s, std::string* erro
   ReadMessageRecord(r.Take(MessageRecord::kStoredSize), MessageRecord::kStoredSize, &s->choice_record);
 
   // The variable parts: each count is checked against the bytes left behind it (64-bit arithmetic).
-  const size_t tail_after_images = 4 + 4 + kSaveChannels * kChannelRecordBytes + 4 * kWeatherValues + 8 + 8 +
-                                   kMovieRecordBytes;
+  const size_t tail_after_images =
+      4 + 4 + kSaveChannels * kChannelRecordBytes + 4 * kWeatherValues + 8 + 8 + kMovieRecordBytes;
   int32_t n = r.I32();
   if (n < 0 || static_cast<uint64_t>(n) * kImageSlotBytes + tail_after_images > r.Left())
     return Fail(error, "image slot count " + std::to_string(n) + " does not fit the file");
@@ -194,8 +194,7 @@ bool DecodeSave(const uint8_t* data, size_t size, SaveFile* s, std::string* erro
   if (i < 0 || k < 0 ||
       static_cast<uint64_t>(i) * script::kIntRecordSize + static_cast<uint64_t>(k) * script::kStrRecordSize + tail !=
           r.Left())
-    return Fail(error, "variable counts " + std::to_string(i) + " and " + std::to_string(k) +
-                           " do not fit the file");
+    return Fail(error, "variable counts " + std::to_string(i) + " and " + std::to_string(k) + " do not fit the file");
   s->ints.resize(static_cast<size_t>(i));
   for (script::IntVariable& v : s->ints) v = script::ParseIntRecord(r.Take(script::kIntRecordSize));
   s->strs.resize(static_cast<size_t>(k));

@@ -41,12 +41,12 @@ inline constexpr int kWeatherValues = 15;
 inline constexpr size_t kMovieRecordBytes = 72;
 
 // Offsets of the fixed part.
-inline constexpr size_t kOffsetTime = kThumbnailBytes;                                 // 72900
-inline constexpr size_t kOffsetPreview = kOffsetTime + 4 * kSaveTimeFields;            // 72936
-inline constexpr size_t kOffsetScript = kOffsetPreview + kPreviewSize;                 // 73336
-inline constexpr size_t kOffsetSceneTitle = kOffsetScript + kSaveScriptNameSize;       // 73368
-inline constexpr size_t kOffsetCallStack = kOffsetSceneTitle + kSaveSceneTitleSize + 16;  // 73448
-inline constexpr size_t kOffsetChoices = kOffsetCallStack + kCallStackBytes;           // 77052
+inline constexpr size_t kOffsetTime = kThumbnailBytes;                                              // 72900
+inline constexpr size_t kOffsetPreview = kOffsetTime + 4 * kSaveTimeFields;                         // 72936
+inline constexpr size_t kOffsetScript = kOffsetPreview + kPreviewSize;                              // 73336
+inline constexpr size_t kOffsetSceneTitle = kOffsetScript + kSaveScriptNameSize;                    // 73368
+inline constexpr size_t kOffsetCallStack = kOffsetSceneTitle + kSaveSceneTitleSize + 16;            // 73448
+inline constexpr size_t kOffsetChoices = kOffsetCallStack + kCallStackBytes;                        // 77052
 inline constexpr size_t kOffsetWindows = kOffsetChoices + kChoiceStateBytes + kMaskStateBytes + 4;  // 79360
 inline constexpr size_t kOffsetImageCount = kOffsetWindows + 4 * MessageRecord::kStoredSize;        // 164400
 // The bytes of a save with no image slot, zoom view or variable.

@@ -266,7 +266,8 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldSaveAndTellsThePlayer) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail, or the player was not told";
   EXPECT_EQ(FileBytes("save3.sav"), old);
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.File("save"))) left.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("save")))
+    left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"save3.sav"});
 }
 
@@ -299,14 +300,14 @@ TEST_F(SaveTest, DamagedSavesAreRefusedAndTheGameIsLeftAsItWas) {
     std::vector<int32_t> values;
   };
   const Field fields[] = {
-      {73448, {-1, 101, 1 << 30}},                  // call stack depth
-      {77052 + 4, {-2, 5, 1000}},                   // choice cursor
-      {79356, {-1, 3, 77}},                         // current window
-      {n_at, {-1, 11, 9, 1 << 20, INT32_MAX}},      // image slots
-      {z_at, {-1, 6, 4, 1 << 24}},                  // zoom views
-      {c_at, {0, 19, 21, -20}},                     // channels
-      {i_at, {-1, 3, 1, 1 << 28}},                  // integers
-      {i_at + 4, {-1, 2, 0, INT32_MIN}},            // strings
+      {73448, {-1, 101, 1 << 30}},              // call stack depth
+      {77052 + 4, {-2, 5, 1000}},               // choice cursor
+      {79356, {-1, 3, 77}},                     // current window
+      {n_at, {-1, 11, 9, 1 << 20, INT32_MAX}},  // image slots
+      {z_at, {-1, 6, 4, 1 << 24}},              // zoom views
+      {c_at, {0, 19, 21, -20}},                 // channels
+      {i_at, {-1, 3, 1, 1 << 28}},              // integers
+      {i_at + 4, {-1, 2, 0, INT32_MIN}},        // strings
   };
   for (const Field& f : fields) {
     for (int32_t v : f.values) {
