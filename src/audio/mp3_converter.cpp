@@ -141,7 +141,9 @@ int CMp3::OpenStream(const uint8_t* image, uint32_t size) {
   }
   uint64_t capacity = static_cast<uint64_t>(kStoreSteps) * step_output_;
   if (capacity > kMaxPcmBytes || data_length < capacity) return Close(), 1;
-  store_.assign(static_cast<size_t>(capacity), 0);
+  // Twice the capacity in memory, so that the waiting bytes move to the front only once per capacity read.
+  capacity_ = static_cast<uint32_t>(capacity);
+  store_.assign(static_cast<size_t>(capacity) * 2, 0);
   head_ = 0;
   valid_ = 0;
   end_reached_ = false;
@@ -155,10 +157,9 @@ int CMp3::FillStore(int loop) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (store_.empty() || !decoder_) return 1;
   for (;;) {
-    const uint32_t capacity = static_cast<uint32_t>(store_.size());
-    if (capacity - valid_ < step_output_) return 2;
+    if (capacity_ - valid_ < step_output_) return 2;
     // The waiting bytes move to the front only when the next step would not fit behind them.
-    if (capacity - head_ - valid_ < step_output_) {
+    if (store_.size() - head_ - valid_ < step_output_) {
       std::memmove(store_.data(), store_.data() + head_, valid_);
       head_ = 0;
     }

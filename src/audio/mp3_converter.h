@@ -76,6 +76,7 @@ class CMp3 {
   std::vector<uint8_t> converted_;  // static mode: everything, decoded at open
   uint32_t converted_size_ = 0;
   std::vector<uint8_t> store_;  // stream mode: decoded bytes waiting, valid_ of them from head_ on
+  uint32_t capacity_ = 0;       // 32 steps of output
   uint32_t head_ = 0;
   uint32_t valid_ = 0;
 };
