@@ -10,7 +10,7 @@
 //
 //   BM_SkipThroughput: the sample story played headless in the skip mode's fastest form (no frame pacing,
 //                      every wait cut short) through the whole application; the counter pages_per_second is
-//                      the project's skip-throughput figure.
+//                      the project's skip-throughput figure (pages_per_cpu_second: the same on processor time).
 
 #include <benchmark/benchmark.h>
 
@@ -36,9 +36,9 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-double Seconds() {
+double Seconds(clockid_t clock = CLOCK_MONOTONIC) {
   timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -181,7 +181,7 @@ void BM_SkipThroughput(benchmark::State& state) {
   platform::ManualClock clock(0, true);
   platform::SetClock(&clock);
   int64_t pages = 0, frames = 0;
-  double seconds = 0;
+  double seconds = 0, cpu_seconds = 0;
   for (auto _ : state) {
     CGameApp app;
     app.SetDataFolder(FERRO_SAMPLE_GAME "/");
@@ -191,7 +191,7 @@ void BM_SkipThroughput(benchmark::State& state) {
     constexpr int64_t kPages = 200;
     int64_t run_pages = 0;
     uint32_t page_at = UINT32_MAX;
-    double start = Seconds();
+    double start = Seconds(), cpu_start = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     app.SetFrameHook([&](uint64_t frame) {
       CGameMain& game = app.GameMain();
       if (frame > 0 && game.IsGameMainRunning() && !game.Skipping()) {
@@ -210,10 +210,13 @@ void BM_SkipThroughput(benchmark::State& state) {
     options.height = kHeight;
     app.Run(options);
     seconds += Seconds() - start;
+    cpu_seconds += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
     pages += run_pages;
     frames += static_cast<int64_t>(app.FrameCount());
   }
   state.counters["pages_per_second"] = seconds > 0 ? pages / seconds : 0;
+  // The same on the processor time the run took (a busy machine lowers the first, not this one).
+  state.counters["pages_per_cpu_second"] = cpu_seconds > 0 ? pages / cpu_seconds : 0;
   state.counters["frames_per_page"] = pages > 0 ? static_cast<double>(frames) / pages : 0;
   platform::SetClock(nullptr);
   platform::ShutdownBackend();
