@@ -317,11 +317,35 @@ int CSoundBuffer::ReadStream() {
   return result;
 }
 
+// A static buffer read from a file is loaded again. A streaming buffer still has its decoder (with its own
+// copy of the sound), so it gets a new ring filled from where the decoder is and, if it was playing, goes
+// on playing: the music carries on after the device came back, less the second that was in the old ring.
 int CSoundBuffer::Restore() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!dsb_) return 1;
   if (!dsb_->IsLost()) return 0;
   dsb_->Restore();
+  if (kind_ == kStreaming && device_) {
+    const bool was_playing = timer_id_ != 0 && !paused_;
+    const platform::PcmFormat format = dsb_->Format();
+    const int32_t pan = dsb_->Pan();
+    timer_id_ = 0;
+    dsb_ = device_->Mixer().CreateBuffer(format, stream_buffer_size_, true);
+    if (!dsb_) {
+      Log("CSoundBuffer::Restore のCreateSoundBuffer()で失敗");
+      return 0;
+    }
+    write_cursor_ = 0;
+    silence_count_ = 0;
+    FillDevice(0, stream_buffer_size_, loop_, nullptr);
+    ApplyVolume();
+    dsb_->SetPan(pan);
+    if (was_playing) {
+      dsb_->Play(true);
+      ArmTimer();
+    }
+    return 0;
+  }
   timer_id_ = 0;
   dsb_.reset();
   if (kind_ == kStatic && !source_file_name_.empty()) {

@@ -155,16 +155,31 @@ TEST_F(SoundBufferTest, LoopedStreamAndLoopPosition) {
 }
 
 TEST_F(SoundBufferTest, LostBuffers) {
-  std::vector<uint8_t> ogg = Ogg(sndgen::SineTone(440, 1000, 44100, 2, 0.5));
+  std::vector<uint8_t> ogg = Ogg(sndgen::SineTone(440, 3000, 44100, 2, 0.5));
+  std::vector<uint8_t> wav = audio_test::Wav(Ramp(1000));
   CSoundManager manager;
-  CSoundBuffer stream;
+  CSoundBuffer stream, effect;
   ASSERT_EQ(manager.CreateBuffer(&stream, ogg.data(), static_cast<uint32_t>(ogg.size()), CSoundManager::kStreaming), 0);
-  stream.Play(1);
+  ASSERT_EQ(manager.CreateBuffer(&effect, wav.data(), static_cast<uint32_t>(wav.size()), CSoundManager::kStatic), 0);
+  stream.SetPan(-2000);
+  stream.Play(0);
+  Frame(10);
   device_->Mixer().LoseAll();
-  // Re-activation restores the listed (streaming) buffers: a lost stream is silent until loaded again.
+  ClearOut();
+  Frame();
+  EXPECT_LT(audio_test::LevelDb(Out(), 0), -150) << "a lost device plays nothing";
+  // Re-activation restores the listed (streaming) buffers: the music goes on from where its decoder was, on
+  // a new ring, with its pan; an effect loaded from memory stays silent until it is loaded again.
   manager.OnMessage(nullptr, platform::WM_ACTIVATEAPP, 1, 0);
-  EXPECT_FALSE(stream.HasBuffer());
-  EXPECT_EQ(stream.Play(0), 1);
+  ASSERT_TRUE(stream.HasBuffer());
+  EXPECT_TRUE(stream.IsPlaying());
+  EXPECT_EQ(stream.Pan(), -2000);
+  ClearOut();
+  Frame(30);
+  EXPECT_GT(audio_test::LevelDb(Out(), 0), -12);
+  EXPECT_EQ(effect.Restore(), 0);
+  EXPECT_FALSE(effect.HasBuffer());
+  EXPECT_EQ(effect.Play(0), 1);
 }
 
 TEST_F(SoundBufferTest, ManagerWithoutDeviceRunsSilent) {
