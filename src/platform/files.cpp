@@ -210,4 +210,10 @@ bool WriteFileAtomically(std::string_view sjis_path, const void* data, size_t si
   return true;
 }
 
+bool RenameFile(std::string_view sjis_from, std::string_view sjis_to, std::string* error) {
+  if (::rename(DiskPath(sjis_from).c_str(), DiskPath(sjis_to).c_str()) == 0) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
 }  // namespace platform

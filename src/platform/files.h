@@ -53,4 +53,7 @@ bool ReadWholeFile(std::string_view sjis_path, std::vector<uint8_t>* out, std::s
 // of this name left by a killed writer are removed by the next write of the file.
 bool WriteFileAtomically(std::string_view sjis_path, const void* data, size_t size);
 
+// Renames a file, replacing whatever file stands under the new name; false with the reason in `error`.
+bool RenameFile(std::string_view sjis_from, std::string_view sjis_to, std::string* error = nullptr);
+
 }  // namespace platform

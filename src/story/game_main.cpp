@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "resources/game_files.h"
 #include "story/command_codes.h"
 #include "story/commands/image_commands.h"
 #include "story/commands/sound_commands.h"
@@ -53,6 +54,7 @@ CGameMain::CGameMain(const Services& services)
   SetHandler(1, &CGameMain::Draw);
   draw_messages_.SetTarget([this] { return &display_.Secondary(); });
   draw_messages_.SetOverlays([this](CDirectDrawSurface* target) { scene_.DrawOverlays(target); }, {});
+  if (services.game_files) option_file_.SetPath(services.game_files->DataPath("sys/option.dat"));
   RegisterCommands();
 }
 
@@ -109,9 +111,7 @@ bool CGameMain::ScreenMayOpen() const {
 void CGameMain::PrepareAtStartup() {
   settings_.SetDefaults();
   variables_.LoadVariables(files_);
-  // The option file (settings, global variables, seen pictures) comes with the configuration screen;
-  // until then every start begins from the defaults.
-  ReportUnavailable("option.dat");
+  ReadOptionFile();
   if (scene_.Services().files) {
     scene_.LoadAliasTable();
     preloaded_.Load(scene_.Services().files, &pictures_);
@@ -160,6 +160,7 @@ bool CGameMain::StartGame(std::string_view script) {
     return false;
   }
   variables_.LoadVariables(files_);
+  ReadOptionFile();
   TrySetSkip(0);
   TrySetAuto(0);
   interpreter_.SetPlayMode(script::kPlayNormal);
@@ -234,11 +235,17 @@ void CGameMain::LeaveGame() {
     default: break;
   }
   screens_.OpenScreen(next, nullptr);
+  WriteOptionFile();
 }
 
 void CGameMain::AtExit() {
+  WriteOptionFile();
   if (story_running_) ShutDownStory();
 }
+
+void CGameMain::ReadOptionFile() { option_file_.Read(variables_, settings_, seen_images_); }
+
+void CGameMain::WriteOptionFile() { option_file_.Write(variables_, settings_, seen_images_); }
 
 void CGameMain::Release() {
   if (tasks_.Contains(this)) tasks_.Unlink(this);

@@ -29,22 +29,13 @@
 #include "script/story_host.h"
 #include "script/variables.h"
 #include "story/save_file.h"
+#include "story/option_file.h"
 #include "story/settings_block.h"
 #include "story/story_link.h"
 #include "story/story_records.h"
 
 class CDraw;
 class CTaskList;
-
-// The option file (global variables and settings): saves and loads write it first, and a load reads it
-// again at the end, so that global state never goes back with a save. The configuration screen's file
-// plugs in here; without it nothing is written or read.
-class COptionFileLink {
- public:
-  virtual ~COptionFileLink() = default;
-  virtual void WriteOptionFile() = 0;
-  virtual void ReadOptionFile() = 0;
-};
 
 class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost {
  public:
@@ -128,6 +119,14 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CSoundChannels& Sound() { return sound_; }
   // Pushes the sound part of the settings block into both banks of sound channels.
   void ApplySoundSettings();
+  // "option.dat": the variable table, the settings block and the seen bits. Reading applies the global
+  // variables and replaces the settings (a damaged file is set aside and the settings stay); writing is
+  // atomic. The path is "sys/option.dat" of the data folder; tests may point it elsewhere. Saves and loads
+  // write it first, and a load reads it again at the end, so that global state never goes back with a save.
+  void ReadOptionFile();
+  void WriteOptionFile();
+  COptionFile& OptionFile() { return option_file_; }
+  SeenImageBits& SeenImages() { return seen_images_; }
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
   MessageDisplay& Messages() { return messages_; }
@@ -144,7 +143,6 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // Save files live in "save/" of the data folder (or of the folder set here, for tools and tests).
   void SetSaveFolder(std::string folder) { save_folder_ = std::move(folder); }
   std::string SavePath(std::string_view name) const;
-  void SetOptionFile(COptionFileLink* link) { option_file_ = link; }
   // 1 when written. 0 when refused (play mode not 0) or when the file could not be written: the old save
   // then stays as it was and the player is told in a message box.
   int WriteSave(std::string_view name);
@@ -229,13 +227,13 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   int32_t save_run_ = 0;                           // (saved) the save screen was opened by SaveRun
   story::SavedChoiceState choice_save_state_;      // (saved) the choice list and mask choice
   std::string save_folder_;
-  COptionFileLink* option_file_ = nullptr;
   CHighlightTable highlights_;      // read at every new game
   CDirectDrawSurface first_frame_;  // the new game's first frame, faded in
 
   // ---- Kept in the option file ----
   CSettingsBlock settings_;
-  [[maybe_unused]] SeenImageBits seen_images_{};  // kept for the option file, not read yet
+  SeenImageBits seen_images_{};
+  COptionFile option_file_;
 
   // ---- Input state ----
   bool advance_request_ = false;  // set for one frame when the player confirms

@@ -147,7 +147,7 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
 
 int CGameMain::WriteSave(std::string_view name) {
   if (PlayMode() != script::kPlayNormal) return 0;
-  if (option_file_) option_file_->WriteOptionFile();
+  WriteOptionFile();
   auto save = std::make_unique<story::SaveFile>();
   CaptureSave(save.get());
   std::vector<uint8_t> bytes = story::EncodeSave(*save);
@@ -165,7 +165,7 @@ int CGameMain::LoadSave(std::string_view name) {
   if (PlayMode() != script::kPlayNormal) return 0;
   TrySetSkip(0);
   TrySetAuto(0);
-  if (option_file_) option_file_->WriteOptionFile();
+  WriteOptionFile();
   std::string path = SavePath(name);
   std::vector<uint8_t> bytes;
   std::string error;
@@ -187,7 +187,7 @@ int CGameMain::LoadSave(std::string_view name) {
   }
   RestoreSave(*save);
   if (name != story::kChoiceSaveFile) DeleteSave(story::kChoiceSaveFile);
-  if (option_file_) option_file_->ReadOptionFile();
+  ReadOptionFile();
   return 1;
 }
 

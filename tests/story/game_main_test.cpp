@@ -459,3 +459,32 @@ TEST_F(GameMainTest, AnUnknownCommandIsSkippedWithOneLogLine) {
   EXPECT_NE(EngineLog().GetLatest().find("unknown command <Bogus> in main.txt is skipped"), std::string::npos)
       << EngineLog().GetLatest();
 }
+
+TEST_F(GameMainTest, SettingsAndGlobalsComeBackAfterARestartThroughTheOptionFile) {
+  testing_support::TempDir dir;
+  files.Add(script::kDataSlot, "variable.csv",
+            "種類,名前,初期値,最小値,最大値\r\nINT,flag,0,0,9\r\nINT,G_seen_end,0,0,1\r\n");
+  Script("<Mov flag,4><Mov G_seen_end,1>終<KW>\r\n");
+  Game().OptionFile().SetPath(dir.File("sys/option.dat"));
+  Game().PrepareAtStartup();  // no file yet: the defaults
+  EXPECT_EQ(Game().Settings().Int(CSettingsBlock::kTextSpeed), 10);
+  Game().Settings().SetInt(CSettingsBlock::kTextSpeed, 3);
+  Game().Settings().SetByte(CSettingsBlock::kWindowOpacity, 40);
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(2);
+  Game().LeaveGame();  // leaving for the title writes the file
+  ASSERT_TRUE(std::filesystem::exists(dir.File("sys/option.dat")));
+
+  game.reset();  // a new run of the program
+  variables.Clear();
+  Game().OptionFile().SetPath(dir.File("sys/option.dat"));
+  Game().PrepareAtStartup();
+  EXPECT_EQ(Game().Settings().Int(CSettingsBlock::kTextSpeed), 3);
+  EXPECT_EQ(Game().Settings().Byte(CSettingsBlock::kWindowOpacity), 40);
+  EXPECT_EQ(variables.GetInt("G_seen_end"), 1);
+  EXPECT_EQ(variables.GetInt("flag"), 0);  // only the global variables are kept
+  // A new game reads the declarations again and the globals from the file.
+  Script("続<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  EXPECT_EQ(variables.GetInt("G_seen_end"), 1);
+}

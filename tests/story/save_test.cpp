@@ -46,13 +46,6 @@ class Screens : public CStoryScreens {
   std::string title;
 };
 
-class Options : public COptionFileLink {
- public:
-  void WriteOptionFile() override { log += "W"; }
-  void ReadOptionFile() override { log += "R"; }
-  std::string log;
-};
-
 constexpr const char* kVariables =
     "種類,名前,初期値,最小値,最大値\r\nINT,flag,0,0,99\r\nINT,G_clear,0,0,9\r\nSTR,hero,ミナ,,\r\n";
 constexpr const char* kStory =
@@ -70,7 +63,7 @@ class SaveTest : public ::testing::Test {
     files.Add(script::kScriptSlot, "main.txt", kStory);
     game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
     game->SetSaveFolder(dir.File("save"));
-    game->SetOptionFile(&options);
+    game->OptionFile().SetPath(dir.File("sys/option.dat"));
     game->PrepareAtStartup();
     game->Settings().SetInt(CSettingsBlock::kTextSpeed, 12);
     ASSERT_TRUE(game->StartGame(""));
@@ -120,7 +113,6 @@ class SaveTest : public ::testing::Test {
   script::VariableTable variables;
   script::MemoryFiles files;
   Screens screens;
-  Options options;
   std::unique_ptr<CGameMain> game;
 };
 
@@ -132,7 +124,7 @@ int32_t I32(const std::vector<uint8_t>& b, size_t at) { return GetI32(&b[at]); }
 // A reader written from the file layout alone: fixed offsets, then the variable parts in order.
 TEST_F(SaveTest, AGameSaveReadsFieldByFieldAtTheOffsetsOfTheLayout) {
   ASSERT_EQ(game->WriteSave("save3.sav"), 1);
-  EXPECT_EQ(options.log, "W");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("sys/option.dat")));  // written first
   std::vector<uint8_t> b = FileBytes("save3.sav");
   ASSERT_GE(b.size(), 164404u);
   // Save time: nine 32-bit fields, month 0..11, years since 1900.
@@ -201,9 +193,9 @@ TEST_F(SaveTest, ALoadBringsBackThePageTheSceneAndTheVariablesAndKeepsGlobals) {
   EXPECT_EQ(variables.GetInt("flag"), 9);
   variables.SetInt("G_clear", 5);
   variables.SetStr("hero", "ユウ");
-  options.log.clear();
+  std::filesystem::remove(dir.File("sys/option.dat"));
   ASSERT_EQ(game->LoadSave("save3.sav"), 1);
-  EXPECT_EQ(options.log, "WR");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("sys/option.dat")));  // written before, read after
   EXPECT_EQ(variables.GetInt("flag"), 7);
   EXPECT_STREQ(variables.FindStr("hero")->value, "ミナ");
   EXPECT_EQ(variables.GetInt("G_clear"), 5);  // global: not taken back
