@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::Check(settings.Int(CSettingsBlock::kTextSpeed) == 10);
     return 0;
   }
-  for (const script::IntVariable& v : variables.Ints())
-    fuzzing::Check(v.value >= v.minimum && v.value <= v.maximum);
+  for (const script::IntVariable& v : variables.Ints()) fuzzing::Check(v.value >= v.minimum && v.value <= v.maximum);
   for (const script::StrVariable& v : variables.Strs()) fuzzing::Check(std::memchr(v.value, 0, sizeof v.value));
   std::vector<uint8_t> once = EncodeOptionFile(variables, settings, seen);
   CSettingsBlock settings2;

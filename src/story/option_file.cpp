@@ -41,8 +41,8 @@ COptionFile::ReadResult COptionFile::Read(script::VariableTable& variables, CSet
     EngineLog().Printf("%s: %s; set aside as %s, the default settings are used", path_.c_str(), error.c_str(),
                        bad.c_str());
   else
-    EngineLog().Printf("%s: %s; cannot set it aside (%s); the default settings are used", path_.c_str(),
-                       error.c_str(), rename_error.c_str());
+    EngineLog().Printf("%s: %s; cannot set it aside (%s); the default settings are used", path_.c_str(), error.c_str(),
+                       rename_error.c_str());
   return ReadResult::kDamaged;
 }
 

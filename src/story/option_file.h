@@ -39,8 +39,7 @@ class COptionFile {
   // logged; a missing one changes nothing.
   ReadResult Read(script::VariableTable& variables, CSettingsBlock& settings, SeenImageBits& seen) const;
   // Writes the file atomically, creating its folder; a failure is logged and the old file stays.
-  bool Write(const script::VariableTable& variables, const CSettingsBlock& settings,
-             const SeenImageBits& seen) const;
+  bool Write(const script::VariableTable& variables, const CSettingsBlock& settings, const SeenImageBits& seen) const;
 
  private:
   std::string path_;

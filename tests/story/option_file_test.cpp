@@ -67,7 +67,8 @@ ReadBack ReadLayout(const std::vector<uint8_t>& b) {
   for (uint32_t i = 0; i < n; ++i, at += 48)
     r.ints.push_back({U32(b, at), Text(b, at + 4, 32), static_cast<int32_t>(U32(b, at + 36)),
                       static_cast<int32_t>(U32(b, at + 40)), static_cast<int32_t>(U32(b, at + 44))});
-  for (uint32_t i = 0; i < m; ++i, at += 292) r.strs.push_back({U32(b, at), Text(b, at + 4, 32), Text(b, at + 36, 256)});
+  for (uint32_t i = 0; i < m; ++i, at += 292)
+    r.strs.push_back({U32(b, at), Text(b, at + 4, 32), Text(b, at + 36, 256)});
   r.settings.assign(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + 264));
   r.seen.assign(b.begin() + static_cast<long>(at + 264), b.end());
   return r;
@@ -94,7 +95,7 @@ TEST_F(OptionFileTest, TheWrittenFileHasTheStoredLayout) {
   settings.SetInt(CSettingsBlock::kTextSpeed, 4);
   settings.SetInt(CSettingsBlock::kCharacterVoiceVolume + 4 * 14, 2);
   seen[0] = 0x81;
-  seen[124] = 0x80;  // event CG 999
+  seen[124] = 0x80;                                    // event CG 999
   ASSERT_TRUE(file.Write(variables, settings, seen));  // the folder "sys" is made
 
   std::vector<uint8_t> bytes = ReadBytes(dir.File("sys/option.dat"));
@@ -159,11 +160,11 @@ TEST_F(OptionFileTest, AFileMadeByHandIsHonouredForGlobalsSettingsAndSeenBits) {
   put_str(152, "G_NAME", "ふたたび");
   put_str(444, "memo", "消えない");
   size_t block = 8 + 3 * 48 + 2 * 292;
-  b[block + 7] = 30;                 // window opacity
-  PutU32(b, block + 72, 3);          // text speed
-  PutU32(b, block + 84, 0);          // BGM volume
-  PutU32(b, block + 104, 0);         // wheel off
-  b[block + 264 + 10] = 0x04;        // event CG 82
+  b[block + 7] = 30;           // window opacity
+  PutU32(b, block + 72, 3);    // text speed
+  PutU32(b, block + 84, 0);    // BGM volume
+  PutU32(b, block + 104, 0);   // wheel off
+  b[block + 264 + 10] = 0x04;  // event CG 82
   std::filesystem::create_directories(dir.File("sys"));
   WriteBytes(dir.File("sys/option.dat"), b);
 
