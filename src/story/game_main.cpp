@@ -185,11 +185,11 @@ void CGameMain::FadeInFirstFrame() {
     first_frame_.Release();
     if (first_frame_.Create(cache.Width(), cache.Height()) != 0) return;
   }
-  const int offset = display_.HorizontalOffset();
-  before.Blt(0, 0, before.Width(), before.Height(), &display, offset, 0, 0);
+  // The logical screen starts at the left of the display surface (the wide layout shifts it when presenting).
+  before.Blt(0, 0, before.Width(), before.Height(), &display, 0, 0, 0);
   Draw();
   draw_messages_.DrawPhase();  // the windows as they open
-  first_frame_.Blt(0, 0, first_frame_.Width(), first_frame_.Height(), &display, offset, 0, 0);
+  first_frame_.Blt(0, 0, first_frame_.Width(), first_frame_.Height(), &display, 0, 0, 0);
   presentation::TransitionPictures pictures{&display, &before, &first_frame_};
   if (transitions_.cross.Start(pictures, kFirstFrameFadeMs)) HandOverTo(transitions_.cross);
 }

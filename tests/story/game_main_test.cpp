@@ -488,3 +488,18 @@ TEST_F(GameMainTest, SettingsAndGlobalsComeBackAfterARestartThroughTheOptionFile
   ASSERT_TRUE(Game().StartGame(""));
   EXPECT_EQ(variables.GetInt("G_seen_end"), 1);
 }
+
+TEST_F(GameMainTest, TheFirstFadeStartsFromTheLogicalScreenAlsoInTheWideLayout) {
+  Script("<KW>\r\n");
+  display.SetWideLayout(1280, 768, 1024);  // the picture is shifted when presented, not when drawn
+  ASSERT_EQ(display.Secondary().Create(1024, 768), 0);
+  display.Secondary().Fill(0, 0, 512, 768, 255, 255, 255);  // white left half, black right half
+  display.Secondary().Fill(512, 0, 512, 768, 0, 0, 0);
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(12);  // about half-way through the fade to the black first frame
+  const uint8_t* row = display.Secondary().PixelRow(100);
+  auto grey = [&](int x) { return row[4 * x + 1]; };
+  EXPECT_GT(grey(450), 40);  // still fading out from white
+  EXPECT_LT(grey(450), 250);
+  EXPECT_EQ(grey(600), 0);
+}
