@@ -491,12 +491,17 @@ bool CGameMain::PerformCommand(int code) {
         OpenScreen(code == kCmdSave ? StoryScreen::kSave : StoryScreen::kLoad);
       return true;
     case kCmdQuickSave:
+      if (running && mode == script::kPlayNormal) WriteSave(story::kQuickSaveFile);
+      return true;
     case kCmdQuickLoad:
+      if (running) {
+        if (mode == script::kPlayNormal) LoadSave(story::kQuickSaveFile);
+        FadeInFirstFrame();
+      }
+      return true;
     case kCmdLastChoice:
-      if (running && mode == script::kPlayNormal)
-        ReportUnavailable(code == kCmdQuickSave   ? "クイックセーブ"
-                          : code == kCmdQuickLoad ? "クイックロード"
-                                                  : "直前選択肢へ");
+      if (running && mode == script::kPlayNormal && SaveExists(story::kChoiceSaveFile))
+        LoadSave(story::kChoiceSaveFile);
       return true;
     case kCmdConfig:
       if (running) OpenOrAskToLeave(StoryScreen::kConfig);

@@ -378,3 +378,19 @@ TEST(SaveFile, PreviewTextIsCutWithoutSplittingACharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveTest, QuickSaveAndQuickLoadUseSave99) {
+  game->PerformCommand(12);  // quick save
+  ASSERT_TRUE(game->SaveExists(story::kQuickSaveFile));
+  PlayOn();
+  EXPECT_EQ(variables.GetInt("flag"), 8);
+  game->PerformCommand(13);  // quick load, shown with a cross-fade
+  EXPECT_EQ(variables.GetInt("flag"), 7);
+  Frames(40);
+  EXPECT_TRUE(game->Interpreter().KeyWaiting());
+  EXPECT_EQ(variables.GetInt("flag"), 7);
+}
+
+}  // namespace

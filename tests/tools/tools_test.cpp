@@ -396,3 +396,20 @@ TEST(LintTool, DamagedArchivesAndProfilesAreReadProblems) {
 }
 
 }  // namespace
+
+// ferro-save shows a save's fields in UTF-8 and refuses a file that is not one whole save, saying why.
+TEST(Tools, SaveShowPrintsTheFieldsAndRefusesADamagedFile) {
+  const std::string seeds = FERRO_SAVE_SEEDS;
+  ToolRun shown = RunTool(FERRO_SAVE_PATH, {"show", seeds + "/slots_and_variables.sav"});
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  // The expected lines are written here in Shift-JIS (as every source) and shown in UTF-8.
+  for (std::string line : {"preview\t【ミナ】\\r\\n\n", "script\tmain.txt\tposition 0\n", "image slots\t2\n",
+                           "  flag\t3\t(0..99)\n", "  hero\tミナ\n", "sound channels\t20\n"}) {
+    line = platform::SjisToUtf8(line);
+    EXPECT_NE(shown.output.find(line), std::string::npos) << line << " in\n" << shown.output;
+  }
+  ToolRun refused = RunTool(FERRO_SAVE_PATH, {"show", seeds + "/truncated.sav"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("not a whole save: the file is too short"), std::string::npos) << refused.output;
+  EXPECT_EQ(RunTool(FERRO_SAVE_PATH, {"show"}).status, 2);
+}
