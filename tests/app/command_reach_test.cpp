@@ -66,8 +66,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {9, Reach::kStory},
         {10, Reach::kStory, StoryScreen::kSave},
         {11, Reach::kStory, StoryScreen::kLoad},
-        {12, Reach::kStory, StoryScreen::kCount, "クイックセーブ"},
-        {13, Reach::kStory, StoryScreen::kCount, "クイックロード"},
+        {12, Reach::kStory},  // writes save99.sav
+        {13, Reach::kStory},  // loads it and fades it in over a second
         {14, Reach::kNoEffect},
         {15, Reach::kNoEffect},
         {16, Reach::kStory, StoryScreen::kConfig},
@@ -79,7 +79,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {24, Reach::kApp},
         {25, Reach::kApp},
         {26, Reach::kApp},
-        {27, Reach::kStory, StoryScreen::kCount, "直前選択肢へ"},
+        {27, Reach::kStory},  // no choice save: nothing
         {28, Reach::kApp},
         {29, Reach::kApp},
         {30, Reach::kStory, StoryScreen::kCount, "ボイス再生"},
@@ -89,9 +89,10 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {21, Reach::kApp},
     };
     size_t next = 0;
+    uint64_t resume_at = 40;
     std::vector<int> seen;
     app.SetFrameHook([&](uint64_t frame) {
-      if (frame < 40) return true;  // the first frame fades in for a second
+      if (frame < resume_at) return true;  // the first frame (and the quick load) fades in for a second
       if (next == table.size()) return frame < 500;
       const Expected& e = table[next++];
       if (e.code != 20 && e.code != 21) {
@@ -112,6 +113,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
       }
       if (e.code == 4) app.Dispatcher().Dispatch(4, 0);    // the window back
       if (e.code == 28) app.Dispatcher().Dispatch(28, 0);  // back to the window
+      if (e.code == 13) resume_at = frame + 40;
       seen.push_back(e.code);
       return true;
     });
