@@ -6,14 +6,15 @@
 namespace {
 
 const char* const kUsage =
-    u8R"(usage: ferrowind [--show PICTURE] [--stats] [GAME_DIR]
+    u8R"(usage: ferrowind [--story] [--show PICTURE] [--stats] [GAME_DIR]
        ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--audio-out FILE.wav] [--show PICTURE]
-                 [--stats] [GAME_DIR]
+                 [--story] [--stats] [GAME_DIR]
 
 GAME_DIR is the data folder (the current folder when left out).
 
 --show PICTURE  for authors: show one picture of gra.arc as the game presents it (centred over black)
 --stats         at the end, print the frame times of the last 32 frames
+--story         for authors: start the story (main.txt) at once instead of the demo and the title
 
 --headless      run without a window, sound device or real time: the frame clock moves by exactly one
                 frame period per frame, so every run of the same input is the same
@@ -70,6 +71,8 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
       }
     } else if (a == "--stats") {
       args->stats = true;
+    } else if (a == "--story") {
+      args->story = true;
     } else if (a == "--show") {
       const char* v = value("a picture name");
       if (!v) {

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the game:
-//   ferrowind [--show PICTURE] [--stats] [GAME_DIR]                       the game in a window
+//   ferrowind [--story] [--show PICTURE] [--stats] [GAME_DIR]                       the game in a window
 //   ferrowind --headless [--frames N] [--input FILE] [--capture DIR] ... [GAME_DIR]
 
 #include <cstdint>
@@ -15,6 +15,7 @@ struct Arguments {
   std::string game_dir;
   std::string show;
   bool stats = false;
+  bool story = false;  // past the demo and the title, straight into the story
 };
 
 // Reads the arguments; false when the program should end at once with *exit_code (0 after --help, 2 for a

@@ -46,6 +46,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
     runner = std::make_unique<HeadlessRunner>(&app, std::move(headless));
     app.SetFrameHook([&runner](uint64_t frame) { return runner->OnFrame(frame); });
   }
+  app.SetStartAtStory(args.story);
   std::unique_ptr<CPicturePreview> preview;
   if (!args.show.empty()) {
     preview = std::make_unique<CPicturePreview>(&app, platform::Utf8ToSjis(args.show));

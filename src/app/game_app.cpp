@@ -69,9 +69,71 @@ CGameApp::CGameApp()
       dispatcher_(story_, screens_.get()) {
   g_game_app = this;
   dispatcher_.AddTargets(commands_.get());
+  screen_pictures_ = std::make_unique<CPictureLoader>(files_.get(), error_log_.get());
+  auto load_picture = [this](std::string_view name, CDirectDrawSurface* surface) {
+    return screen_pictures_->LoadSurface(name, surface) == 1;
+  };
+  CSystemButtonManager::Host buttons;
+  buttons.load_picture = load_picture;
+  buttons.yes_no_open = [this] { return quit_dialog_->IsOpen(); };
+  buttons.choice_shown = [this] { return story_->IsChoiceShown(); };
+  buttons.skip_refused = [this] {
+    CGameMain& game = *game_main_;
+    return game.ReadFlagsTracked() && !game.PageWasRead() && !game.SkipUnreadSetting();
+  };
+  // No backlog in this build yet: it is always empty.
+  buttons.backlog_empty = [] { return true; };
+  buttons.dispatch = [this](int code) { dispatcher_.Dispatch(code, 0); };
+  buttons_ = std::make_unique<CSystemButtonManager>(std::move(buttons));
+  screens_->SetButtons(buttons_.get());
+  CTitle::Host title;
+  title.screen = [this] { return &draw_.Secondary(); };
+  title.load_picture = load_picture;
+  title.load_layout = [this](std::string_view name, std::string* text) {
+    CFileBuffer file;
+    if (!files_->LoadUnscrambled(name, kSlotSystem, &file)) return false;
+    text->assign(reinterpret_cast<const char*>(file.data), file.size);
+    return true;
+  };
+  title.sound = &game_main_->Sound();
+  title.start_story = [this](std::string_view script, bool demo) { return StartStory(script, demo); };
+  title.screens = screens_.get();
+  title.request_quit = [this] { RequestQuit(1); };
+  title_ = std::make_unique<CTitle>(std::move(title));
+}
+
+void CGameApp::LoadSystemButtons(bool at_startup) {
+  CFileBuffer file;
+  if (files_->LoadUnscrambled("system1.lib", kSlotSystem, &file)) {
+    std::vector<LayoutProblem> problems;
+    if (!buttons_->LoadButtonSet(reinterpret_cast<const char*>(file.data), file.size, &problems) || !problems.empty())
+      error_log_->Log("[×]system1.lib に正しくない行があります", DescribeProblems(problems).substr(0, 1000), 1);
+  } else if (at_startup) {
+    MessageBox(window_.Handle(), "system1.lib がありません。", "ERROR", MB_OK);
+  }
+}
+
+void CGameApp::OpenTitle(bool skip_demo) {
+  buttons_->Detach();
+  title_->Open(skip_demo);
+}
+
+bool CGameApp::StartStory(std::string_view script, bool demo) {
+  // The game main task reads the button set again at every game start and draws the bar on its picture.
+  LoadSystemButtons(false);
+  buttons_->Attach(&draw_.Secondary());
+  if (!story_->StartGame(script)) {
+    buttons_->Detach();
+    return false;
+  }
+  if (demo && story_ == game_main_.get()) game_main_->Interpreter().SetPlayMode(kPlayDemo);
+  return true;
 }
 
 CGameApp::~CGameApp() {
+  for (CTask* task : {static_cast<CTask*>(title_.get()), static_cast<CTask*>(buttons_.get())})
+    if (tasks_.Contains(task)) tasks_.Unlink(task);
+  title_.reset();
   game_main_.reset();
   // Released in the order they were created.
   error_log_.reset();
@@ -252,6 +314,7 @@ int CGameApp::GameInit() {
   } else {
     MessageBox(window_.Handle(), "system2.lib がありません。", "ERROR", MB_OK);
   }
+  LoadSystemButtons(true);
 
   RequestQuit(0);
   draw_.SetFrameRate(30);
@@ -274,9 +337,11 @@ int CGameApp::MessageLoop() {
   story_->PrepareAtStartup();
   if (start_hook_) {
     start_hook_();
+  } else if (start_at_story_) {
+    StartStory("", false);
   } else {
-    // Until the title screen exists a new game starts at once.
-    story_->StartGame("");
+    // At boot the demo plays before the title is shown.
+    OpenTitle(false);
   }
 
   for (;;) {
@@ -287,8 +352,8 @@ int CGameApp::MessageLoop() {
     tasks_.RunAll(1);
     tasks_.EndFrame();
     ++frames_;
-    // Until the title screen exists, leaving the game starts a new one, as the title's first button would.
-    if (screens_->TakeTitleRequest() && story_ == game_main_.get()) story_->StartGame("");
+    // The story left the game: back to the title.
+    if (screens_->TakeTitleRequest()) OpenTitle(screens_->TitleSkipsDemo());
     platform::Sleep(1);
     if (quit_requested_ == 1 && !quit_dialog_->IsOpen()) {
       RequestQuit(0);

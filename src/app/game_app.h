@@ -12,10 +12,13 @@
 #include "app/zek_app.h"
 #include "core/launch.h"
 #include "core/log.h"
+#include "graphics/picture_loader.h"
 #include "platform/instance_lock.h"
 #include "resources/game_files.h"
 #include "screens/command_dispatcher.h"
 #include "screens/key_map.h"
+#include "screens/system_buttons.h"
+#include "screens/title_screen.h"
 #include "script/variables.h"
 #include "story/game_main.h"
 #include "story/game_script_files.h"
@@ -100,8 +103,20 @@ class CGameApp : public CZEKApp {
   void SetStartHook(std::function<void()> hook) { start_hook_ = std::move(hook); }
   uint64_t FrameCount() const { return frames_; }
 
+  // The title screen and the system buttons.
+  CTitle& Title() { return *title_; }
+  CSystemButtonManager& SystemButtons() { return *buttons_; }
+  // Starts the story at once instead of the title (authors' runs and tests).
+  void SetStartAtStory(bool at_story) { start_at_story_ = at_story; }
+  // Shows the title (skip_demo: the menu fades in; else the demo plays first); the system buttons leave.
+  void OpenTitle(bool skip_demo);
+  // Starts the story on `script` ("" for the entry script; demo: play mode 5) with the system buttons.
+  bool StartStory(std::string_view script, bool demo);
+
  private:
   void HandleCommand(uint32_t command);
+  // Reads "system1.lib" into the system buttons; at start-up a missing file is said in a message box.
+  void LoadSystemButtons(bool at_startup);
   void DiscardQueuedClicks();
 
   int quit_requested_ = 0;
@@ -123,6 +138,11 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CGameScreens> screens_;
   std::unique_ptr<CGameMain> game_main_;
   CStoryLink* story_ = nullptr;
+
+  std::unique_ptr<CPictureLoader> screen_pictures_;
+  std::unique_ptr<CSystemButtonManager> buttons_;
+  std::unique_ptr<CTitle> title_;
+  bool start_at_story_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;
   CCommandDispatcher dispatcher_{nullptr, nullptr};

@@ -5,7 +5,12 @@
 bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask*) {
   size_t i = static_cast<size_t>(screen);
   if (i >= missing_.size()) return false;
-  if (screen == StoryScreen::kTitle || screen == StoryScreen::kTitleWithoutIntro) title_requested_ = true;
+  if (screen == StoryScreen::kTitle || screen == StoryScreen::kTitleWithoutIntro) {
+    // The title is the application's own: it opens at the next frame.
+    title_requested_ = true;
+    title_skips_demo_ = screen == StoryScreen::kTitle;
+    return true;
+  }
   if (!missing_[i]) EngineLog().Write(std::string(StoryScreenName(screen)) + " is not available in this build yet");
   missing_[i] = true;
   return false;
@@ -24,22 +29,36 @@ void CGameScreens::ReportBarMissing() {
 
 void CGameScreens::ShowButtonGroup(int group, bool shown) {
   if (group == 0) group0_shown_ = shown;
-  ReportBarMissing();
+  if (buttons_) {
+    buttons_->SetGroupVisible(group, shown);
+  } else {
+    ReportBarMissing();
+  }
 }
 
+// SystemIcon, WinOn and WinOff: the bar is group 0.
 void CGameScreens::ShowSystemButtons(bool shown) {
   bar_shown_ = shown;
-  ReportBarMissing();
+  if (buttons_) {
+    buttons_->SetGroupVisible(0, shown);
+  } else {
+    ReportBarMissing();
+  }
 }
 
 void CGameScreens::ShowSceneTitle(std::string_view title, std::string_view date) {
   title_.assign(title);
   date_.assign(date);
-  ReportBarMissing();
+  if (!buttons_) ReportBarMissing();  // the bar has no place for the title and date
 }
 
 void CGameScreens::ShowModes(bool skip, bool automatic) {
   skip_shown_ = skip;
   auto_shown_ = automatic;
-  ReportBarMissing();
+  if (buttons_) {
+    buttons_->SetSkipLatched(skip);
+    buttons_->SetAutoLatched(automatic);
+  } else {
+    ReportBarMissing();
+  }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_seams.h"
+#include "screens/system_buttons.h"
 #include "story/story_link.h"
 
 class CGameScreens final : public CStoryScreens {
@@ -21,10 +22,15 @@ class CGameScreens final : public CStoryScreens {
   bool AskYesNo(int kind) override;
   int YesNoAnswer() const override { return (*dialog_)->Result() == 1 ? 1 : 0; }
 
-  // No system button bar yet: the mouse is over no button and group 0 counts as shown (skip and auto may
-  // be switched on); what the story shows on the bar is kept, and the log says once that the bar is missing.
-  int HitTestAtMouse() const override { return -1; }
-  bool IsButtonGroupVisible(int group) const override { return group == 0 ? group0_shown_ : false; }
+  // The system button bar, once the application has set it. Without one the mouse is over no button and
+  // group 0 counts as shown (skip and auto may be switched on); what the story shows on the bar is kept,
+  // and the log says once that the bar is missing.
+  void SetButtons(CSystemButtonManager* buttons) { buttons_ = buttons; }
+  int HitTestAtMouse() const override { return buttons_ ? buttons_->HitTestAtMouse() : -1; }
+  bool IsButtonGroupVisible(int group) const override {
+    if (buttons_) return buttons_->IsGroupVisible(group);
+    return group == 0 ? group0_shown_ : false;
+  }
   void ShowButtonGroup(int group, bool shown) override;
   void ShowSystemButtons(bool shown) override;
   void ShowSceneTitle(std::string_view title, std::string_view date) override;
@@ -38,6 +44,8 @@ class CGameScreens final : public CStoryScreens {
     title_requested_ = false;
     return requested;
   }
+  // Whether the title asked for skips the demo (leaving a normal game or the demo) or plays it first.
+  bool TitleSkipsDemo() const { return title_skips_demo_; }
   void SetPanicShowing(bool showing) { panic_ = showing; }
   // The screens asked for that do not exist yet, by StoryScreen (for tests and the log).
   bool WasMissing(StoryScreen screen) const { return missing_[static_cast<size_t>(screen)]; }
@@ -54,6 +62,8 @@ class CGameScreens final : public CStoryScreens {
   bool panic_ = false;
   bool skip_shown_ = false, auto_shown_ = false;
   bool title_requested_ = false;
+  bool title_skips_demo_ = true;
+  CSystemButtonManager* buttons_ = nullptr;
   bool bar_reported_ = false;
 
   void ReportBarMissing();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "game_folder.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using namespace platform;
-
-void WriteArchive(const std::string& path, const char* key,
-                  const std::vector<std::pair<std::string, std::string>>& files) {
-  CArchiveWriter writer(key, true);
-  std::string error;
-  for (const auto& [name, text] : files) ASSERT_TRUE(writer.Add(name, {text.begin(), text.end()}, &error)) << error;
-  ASSERT_TRUE(writer.WriteFile(path, &error)) << error;
-}
 
 // Where a code ends up.
 enum class Reach { kStory, kApp, kNoEffect };
@@ -50,6 +43,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
       WriteArchive(dir.File(name), "brask", {{"readme.txt", "hi"}});
     WriteArchive(dir.File("system.arc"), "gromp", {{"readme.txt", "hi"}});
     CGameApp app;
+    app.SetStartAtStory(true);
     app.SetDataFolder(dir.path());
     ASSERT_EQ(app.Files().SetupPaths(CGameFiles::kFolderLayout), 1);
     SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
@@ -85,7 +79,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {30, Reach::kStory, StoryScreen::kCount, "ボイス再生"},
         {31, Reach::kStory, StoryScreen::kAffection},
         // Last: the title question (the quit dialog answers yes at once), then the quit.
-        {20, Reach::kStory},  // leaves the game at the next frame for the title screen, not built yet
+        {20, Reach::kStory},  // leaves the game at the next frame for the title screen
         {21, Reach::kApp},
     };
     size_t next = 0;
@@ -119,7 +113,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
     });
     app.Run(CZEKApp::RunOptions{});
     EXPECT_EQ(next, table.size());
-    EXPECT_TRUE(app.Screens().WasMissing(StoryScreen::kTitle));
+    EXPECT_FALSE(app.Screens().WasMissing(StoryScreen::kTitle));
+    EXPECT_NE(app.Title().State(), 0) << "the title opened";
     EXPECT_FALSE(app.GameMain().IsGameMainRunning());
     EXPECT_LT(app.FrameCount(), 500u);  // the quit command ended the loop
     std::vector<int> codes = seen;

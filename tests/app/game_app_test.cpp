@@ -83,6 +83,11 @@ void WriteGame(const std::string& folder, const std::string& key_map) {
       std::vector<uint8_t> lib(key_map.begin(), key_map.end());
       ScrambleData(lib.data(), lib.size(), 0x51);
       ASSERT_TRUE(writer.Add("system2.lib", lib, &error)) << error;
+      // A button set without buttons.
+      std::string set = "t\r\nt\r\n□画像定義終了\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n□定義終了\r\n";
+      std::vector<uint8_t> buttons(set.begin(), set.end());
+      ScrambleData(buttons.data(), buttons.size(), 0x51);
+      ASSERT_TRUE(writer.Add("system1.lib", buttons, &error)) << error;
     }
     ASSERT_TRUE(writer.WriteFile(folder + "/" + name, &error)) << error;
   }
@@ -108,6 +113,7 @@ class AppTest : public testing_support::FreshProcess {
     app->SetInputDispatch(&input);
     app->SetStoryLink(&story);
     app->SetQuitDialog(&dialog);
+    app->SetStartAtStory(true);  // no title screen in these games
     SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
   }
   void TearDown() override {
@@ -151,8 +157,9 @@ TEST_F(AppTest, WindowTitleSizeAndReceiverOrder) {
     EXPECT_TRUE(IsWindowVisible(Handle()));
     std::vector<std::string> names;
     for (CMessageReceiver* r : app->Window().Receivers().Receivers()) names.push_back(r->ReceiverName());
-    EXPECT_EQ(names, (std::vector<std::string>{"CZEKWindow", "CZEKApp", "CDirectDrawManager", "CDraw",
-                                               "CDirectDrawSurface", "CSoundManager", "CMouse"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"CZEKWindow", "CZEKApp", "CDirectDrawManager", "CDraw", "CDirectDrawSurface",
+                                        "CSoundManager", "CMouse", "CSystemButtonManager"}));
     EXPECT_TRUE(MessageBoxHistory().empty());
     EXPECT_EQ(CZEKWindow::FromHandle(Handle()), &app->Window());
     return false;
@@ -398,9 +405,12 @@ TEST_F(AppOnANarrowDesktop, QuittingAfterFullScreenEndsInTheWindow) {
 TEST_F(AppTest, MissingKeyMapIsReportedAndTheStartGoesOn) {
   WriteGame(dir.path(), "");
   RunGame([&](uint64_t f) { return f < 2; });
-  ASSERT_FALSE(MessageBoxHistory().empty());
-  EXPECT_EQ(MessageBoxHistory().back().text, "system2.lib がありません。");
-  EXPECT_EQ(MessageBoxHistory().back().caption, "ERROR");
+  // Both layout files are missing: each is said once, and the start goes on.
+  ASSERT_EQ(MessageBoxHistory().size(), 2u);
+  EXPECT_EQ(MessageBoxHistory()[0].text, "system2.lib がありません。");
+  EXPECT_EQ(MessageBoxHistory()[0].caption, "ERROR");
+  EXPECT_EQ(MessageBoxHistory()[1].text, "system1.lib がありません。");
+  EXPECT_EQ(MessageBoxHistory()[1].caption, "ERROR");
   EXPECT_EQ(app->FrameCount(), 2u);
   EXPECT_EQ(app->KeyMap().CodeOf(2), 0);
 }

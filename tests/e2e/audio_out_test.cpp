@@ -58,7 +58,8 @@ TEST(AudioOut, ToneLevelPanAndSilenceAfterStopAreInTheCapture) {
   std::string captures[2];
   for (int run = 0; run < 2; ++run) {
     std::string out = runtime.File("run" + std::to_string(run) + ".wav");
-    e2e::RunResult r = e2e::RunGame({"--headless", "--frames", "150", "--audio-out", out, game.path()}, runtime.path());
+    e2e::RunResult r =
+        e2e::RunGame({"--headless", "--story", "--frames", "150", "--audio-out", out, game.path()}, runtime.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     captures[run] = ReadFileText(out);
   }

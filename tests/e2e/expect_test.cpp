@@ -21,7 +21,7 @@ std::string SampleGame() {
 e2e::RunResult Play(const TempDir& runtime, const std::string& script) {
   WriteFileText(runtime.File("play.txt"), script);
   return e2e::RunGame(
-      {"--headless", "--input", runtime.File("play.txt"), "--capture", runtime.File("out"), SampleGame()},
+      {"--headless", "--story", "--input", runtime.File("play.txt"), "--capture", runtime.File("out"), SampleGame()},
       runtime.path());
 }
 

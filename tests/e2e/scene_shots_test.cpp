@@ -49,8 +49,8 @@ class ChapterTwo : public ::testing::Test {
     for (int i = 0; i < kPages; ++i) steps += "shot s" + std::to_string(i) + ".png\nkey Return\nwait 50\n";
     WriteFileText(runtime_->File("steps.txt"), steps);
     const std::string out = runtime_->File("shots");
-    e2e::RunResult r =
-        e2e::RunGame({"--headless", "--input", runtime_->File("steps.txt"), "--capture", out, built}, runtime_->path());
+    e2e::RunResult r = e2e::RunGame(
+        {"--headless", "--story", "--input", runtime_->File("steps.txt"), "--capture", out, built}, runtime_->path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     shots_ = new std::vector<Shot>(kPages);
     for (int i = 0; i < kPages; ++i)

@@ -104,7 +104,8 @@ TEST(StoryChapter, TheFirstChapterPlaysWithItsPicturesTextAndHiddenWindow) {
                 "wait 60\n"
                 "shot page10.png\n");  // and brings it back for 坂の途中で
   e2e::RunResult r = e2e::RunGame(
-      {"--headless", "--input", runtime.File("play.txt"), "--capture", runtime.File("shots"), game}, runtime.path());
+      {"--headless", "--story", "--input", runtime.File("play.txt"), "--capture", runtime.File("shots"), game},
+      runtime.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   CDIB page1, page2, page3, hidden_space, shown_click, hidden_right, shown_right, scenery, page10, mid_transition;
   const std::pair<const char*, CDIB*> shots[] = {{"page1.png", &page1},

@@ -31,7 +31,7 @@ x_pid=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 
 export DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
-"$binary" "$game" >"$work/game.log" 2>&1 &
+"$binary" --story "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
 window=""
 for _ in $(seq 100); do

@@ -1,0 +1,118 @@
+// The title in the running application: the demo plays first and returns to the title, a click anywhere
+// during the demo ends it, and the menu's first entry starts the story.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "game_folder.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "resources/archive_writer.h"
+#include "resources/game_profile.h"
+#include "support/fresh_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace platform;
+
+std::string Scrambled(std::string text) {
+  ScrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), 0x51);
+  return text;
+}
+
+const char* const kMenu =
+    "title,5\r\nheading\r\n"
+    "new,1,392,404,240,48,0,0,240,0,480,0,0,0\r\n"
+    "load,2,392,460,240,48,0,48,240,48,480,48,0,48\r\n"
+    "extra,3,392,516,240,48,0,96,240,96,480,96,0,96\r\n"
+    "config,4,392,572,240,48,0,144,240,144,480,144,0,144\r\n"
+    "quit,5,392,628,240,48,0,192,240,192,480,192,0,192\r\n";
+
+class TitleFlow : public testing_support::FreshProcess {
+ protected:
+  void Write(const std::string& demo) {
+    WriteArchive(dir.File("msg.arc"), "brask", {{"demo.txt", demo}, {"main.txt", "本編の一ページ目<KW>\r\n"}});
+    for (const char* name : {"gra.arc", "snd.arc", "dat.arc"})
+      WriteArchive(dir.File(name), "brask", {{"readme.txt", "hi"}});
+    std::string keys = "slot,command\r\n0,\r\n1,\r\n2,決定\r\n3,\r\n4,決定2\r\n";
+    WriteArchive(dir.File("system.arc"), "gromp",
+                 {{"system2.lib", Scrambled(keys)}, {"system4.lib", Scrambled(kMenu)}});
+    app = std::make_unique<CGameApp>();
+    app->SetDataFolder(dir.path());
+    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
+    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
+  }
+  void TearDown() override {
+    app.reset();
+    FreshProcess::TearDown();
+  }
+  LRESULT Send(uint32_t message, int x, int y) {
+    return SendMessage(app->Window().Handle(), message, 0, MakeLParam(x, y));
+  }
+  void ClickAt(int x, int y) {
+    Send(WM_MOUSEMOVE, x, y);
+    Send(WM_LBUTTONDOWN, x, y);
+    Send(WM_LBUTTONUP, x, y);
+  }
+  bool DemoPlaying() { return app->GameMain().IsGameMainRunning() && app->GameMain().PlayMode() == kPlayDemo; }
+
+  testing_support::TempDir dir;
+  std::unique_ptr<CGameApp> app;
+};
+
+TEST_F(TitleFlow, TheDemoPlaysFirstReturnsToTheTitleAndNewGameStartsTheStory) {
+  Write("デモの一ページ<TW 300><TitleReturn>\r\n");
+  std::vector<std::string> seen;
+  auto note = [&](const std::string& what) {
+    if (seen.empty() || seen.back() != what) seen.push_back(what);
+  };
+  bool clicked = false;
+  std::string script;
+  app->SetFrameHook([&](uint64_t frame) {
+    if (frame > 600) return false;
+    if (DemoPlaying()) note("demo");
+    if (app->Title().State() == 10) {
+      note("menu");
+      if (!clicked) {
+        // Point at the first entry, then click it.
+        Send(WM_MOUSEMOVE, 500, 420);
+        clicked = true;
+      } else if (app->Title().SelectedPart() == 1) {
+        ClickAt(500, 420);
+      }
+    }
+    if (app->GameMain().IsGameMainRunning() && app->GameMain().PlayMode() == kPlayNormal) {
+      note("story");
+      script = app->GameMain().Interpreter().Script().Name();
+      return false;
+    }
+    return true;
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_EQ(seen, (std::vector<std::string>{"demo", "menu", "story"}));
+  EXPECT_EQ(script, "main.txt");
+}
+
+TEST_F(TitleFlow, AnyClickDuringTheDemoEndsItAndTheMenuFadesIn) {
+  Write("長いデモ<TW 100000><TitleReturn>\r\n");
+  uint64_t demo_frames = 0, menu_at = 0;
+  app->SetFrameHook([&](uint64_t frame) {
+    if (frame > 400) return false;
+    if (DemoPlaying()) {
+      if (++demo_frames == 60) ClickAt(10, 10);
+    }
+    if (app->Title().State() == 10 && !menu_at) menu_at = frame;
+    return menu_at == 0;
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_GE(demo_frames, 60u);
+  EXPECT_LT(demo_frames, 70u) << "the click ended the demo";
+  EXPECT_NE(menu_at, 0u);
+  EXPECT_FALSE(app->GameMain().IsGameMainRunning());
+}
+
+}  // namespace
