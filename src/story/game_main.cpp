@@ -5,13 +5,17 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/mouse.h"
 #include "core/task.h"
 #include "graphics/draw.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "resources/archive.h"
 #include "resources/game_files.h"
+#include "script/text_util.h"
 #include "story/command_codes.h"
+#include "story/commands/choice_commands.h"
 #include "story/commands/image_commands.h"
 #include "story/commands/sound_commands.h"
 #include "story/commands/system_commands.h"
@@ -48,12 +52,21 @@ CGameMain::CGameMain(const Services& services)
       pictures_(services.game_files, services.error_log),
       scene_(SceneServicesOf(services.game_files ? &pictures_ : nullptr, &preloaded_, services.game_files)),
       messages_(&text_renderer_, &message_text_, services.game_files ? &pictures_ : nullptr),
+      choices_({services.game_files ? &pictures_ : nullptr, &message_text_, &text_renderer_, &messages_.ChoiceRecord()}),
       sound_(services.game_files, &services.tasks) {
   SetName(kTaskName);
   SetHandler(0, &CGameMain::Frame);
   SetHandler(1, &CGameMain::Draw);
   draw_messages_.SetTarget([this] { return &display_.Secondary(); });
-  draw_messages_.SetOverlays([this](CDirectDrawSurface* target) { scene_.DrawOverlays(target); }, {});
+  game_files_ = services.game_files;
+  error_log_ = services.error_log;
+  draw_messages_.SetOverlays([this](CDirectDrawSurface* target) { scene_.DrawOverlays(target); },
+                             [this](CDirectDrawSurface* target) {
+                               // The choice list lies over the windows, and goes with them when they hide.
+                               if (windows_hidden_) return;
+                               choices_.Draw(target, GetTickCount(),
+                                             [this](const story::ChoiceEntry& entry) { ChoiceDecided(entry); });
+                             });
   if (services.game_files) option_file_.SetPath(services.game_files->DataPath("sys/option.dat"));
   RegisterCommands();
 }
@@ -89,6 +102,16 @@ void CGameMain::RegisterCommands() {
   story::RegisterWeatherCommands(table, interpreter_,
                                  {weather_, weather_settings_, display, scene_.Services().pictures});
   RegisterSoundCommands(table, sound_, variables_, {[this] { return Skipping(); }, {}});
+  story::RegisterChoiceCommands(table, choices_, read_flags_, interpreter_,
+                                {[](int* x, int* y) { Mouse().GetPosition(x, y); },
+                                 [this] {
+                                   // Skip comes back after the decision only with the choice switch off.
+                                   if (settings_.Int(CSettingsBlock::kChoiceSwitch) == 1) {
+                                     choices_.resume_skip = 0;
+                                   } else if (Skipping()) {
+                                     choices_.resume_skip = 1;
+                                   }
+                                 }});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -99,7 +122,7 @@ bool CGameMain::IsGameMainRunning() const { return tasks_.Contains(this) != 0 &&
 
 bool CGameMain::IsWheelEnabled() const { return settings_.Int(CSettingsBlock::kMouseWheel) == 1; }
 
-bool CGameMain::IsChoiceShown() const { return false; }
+bool CGameMain::IsChoiceShown() const { return choices_.Shown() || choices_.MaskOpen(); }
 
 bool CGameMain::ScreenMayOpen() const {
   // No blocking movie: the movie flag is clear (a looping movie never blocks; the movie family reports it).
@@ -121,6 +144,7 @@ void CGameMain::PrepareAtStartup() {
   message_text_.LoadIconList(scene_.Services().files);
   messages_.Initialise();
   ApplySoundSettings();
+  LoadReadFlags();
   if (settings_.Int(CSettingsBlock::kWindowed) == 1) {
     if (display_.IsFullscreen()) display_.SetFullscreen(0);
   } else if (settings_.Int(CSettingsBlock::kFullscreenVariant) == 1) {
@@ -141,6 +165,7 @@ void CGameMain::NewStory(std::string_view script) {
   scene_.SetLetterbox(false, true);
   scene_.SetAnimating(false);
   weather_settings_ = presentation::WeatherSettings();
+  choices_.NewGame();
   interpreter_.ResetScript();
   interpreter_.LoadScript(script);
   sound_.InitChannels(CSoundChannels::kChannels);
@@ -209,6 +234,8 @@ void CGameMain::ShutDownStory() {
   interpreter_.ResetScript();
   scene_.Release();
   scene_.Zoom().Release();
+  choices_.Release();
+  SaveReadFlags();
   story::StopWeather(weather_);
   if (tasks_.Contains(&draw_messages_)) draw_messages_.Finish();
   messages_suspended_ = false;
@@ -240,7 +267,37 @@ void CGameMain::LeaveGame() {
 
 void CGameMain::AtExit() {
   WriteOptionFile();
-  if (story_running_) ShutDownStory();
+  if (story_running_) {
+    ShutDownStory();
+  } else {
+    SaveReadFlags();
+  }
+}
+
+// ---- Read flags ----
+
+std::string CGameMain::ReadFlagPath() const {
+  return game_files_ ? game_files_->DataPath(std::string(story::CReadFlagStore::kFolder) + "\\" +
+                                             story::CReadFlagStore::kFileName)
+                     : std::string();
+}
+
+void CGameMain::LoadReadFlags() {
+  read_flags_.Clear();
+  read_flags_.SetTracking(false);
+  if (game_files_ == nullptr || !game_files_->ReadFromArchives()) return;  // loose files: every page is read
+  const CArchive& scripts = game_files_->Archive(script::kScriptSlot);
+  std::vector<std::string> names;
+  for (const auto& [normalised, index] : scripts.SortedIndex()) names.push_back(scripts.Entries()[index].name);
+  read_flags_.Build(names, [this](std::string_view name, std::vector<char>* text) {
+    return files_.LoadFile(name, script::kScriptSlot, text);
+  });
+  read_flags_.SetTracking(true);
+  read_flags_.Load(ReadFlagPath(), error_log_);
+}
+
+void CGameMain::SaveReadFlags() {
+  if (read_flags_.Tracking()) read_flags_.Save(ReadFlagPath());
 }
 
 void CGameMain::ReadOptionFile() { option_file_.Read(variables_, settings_, seen_images_); }
@@ -291,6 +348,7 @@ void CGameMain::Frame() {
       return;
     }
   }
+  if (ChoiceFrame()) return;
   if (Skipping()) {
     interpreter_.CancelWait();
     if (interpreter_.KeyWaiting()) interpreter_.ReleaseKeyWait();
@@ -298,6 +356,11 @@ void CGameMain::Frame() {
   // The music comes back up once no voice plays.
   sound_.FrameUpdate();
   if (interpreter_.WaitPending()) return;  // an advance request stays pending
+  // The auto delay counts from the moment the page's last character started.
+  if (messages_.TypedTime() != typed_time_) {
+    typed_time_ = messages_.TypedTime();
+    if (AutoMode()) settings_.SetInt(CSettingsBlock::kAutoTimer, static_cast<int32_t>(typed_time_));
+  }
   if (AutoMode() && interpreter_.KeyWaiting() && PageComplete() && !VoicePlaying()) {
     int32_t speed =
         settings_.Int(interpreter_.VoiceAtWait() ? CSettingsBlock::kAutoSpeed : CSettingsBlock::kAutoSpeedCopy);
@@ -321,12 +384,62 @@ void CGameMain::Frame() {
     arrow_ = kArrowNone;
   }
   advance_request_ = false;
+  mouse_moved_ = 0;
   if (button_mark_ == 1) button_mark_ = 2;
+}
+
+bool CGameMain::ChoiceFrame() {
+  int x = 0, y = 0;
+  Mouse().GetPosition(&x, &y);
+  if (choices_.ListOpen()) {
+    if (!windows_hidden_) {
+      if (mouse_moved_) choices_.MouseMoved(x, y);
+      if (arrow_ == kArrowUp) choices_.MoveCursor(-1);
+      if (arrow_ == kArrowDown) choices_.MoveCursor(1);
+      arrow_ = kArrowNone;
+      if (advance_request_) choices_.Decide(GetTickCount());
+    }
+  } else if (choices_.MaskOpen()) {
+    if (advance_request_) {
+      int k = choices_.MaskEntryAt(x, y);
+      if (k >= 0) {
+        const story::MaskEntry& m = choices_.Mask(k);
+        if (interpreter_.JumpToFile(script::FieldText(m.file, sizeof m.file), script::FieldText(m.label, sizeof m.label)))
+          choices_.CloseMask();
+      }
+    }
+  } else if (choices_.Blinking()) {
+    return true;  // the script waits for the blink; an advance made now stays pending
+  } else {
+    return false;
+  }
+  advance_request_ = false;
+  mouse_moved_ = 0;
+  if (button_mark_ == 1) button_mark_ = 2;
+  return true;
+}
+
+void CGameMain::ChoiceDecided(const story::ChoiceEntry& entry) {
+  read_flags_.MarkOptionChosen(static_cast<uint32_t>(entry.number));
+  interpreter_.JumpToFile(script::FieldText(entry.file, sizeof entry.file),
+                          script::FieldText(entry.label, sizeof entry.label));
+  // The page before the list goes into the backlog; the list itself is not kept there yet.
+  messages_.ClearWindow(messages_.Current());
+  message_text_.Clear(&messages_.ChoiceRecord());
+  if (choices_.resume_skip) {
+    choices_.resume_skip = 0;
+    TrySetSkip(1);
+  }
 }
 
 void CGameMain::Draw() {
   CDirectDrawSurface& target = display_.Secondary();
   scene_.ComposeFrame(&target);
+  if (choices_.MaskOpen() && !windows_hidden_) {
+    int x = 0, y = 0;
+    Mouse().GetPosition(&x, &y);
+    choices_.DrawHover(&target, x, y);
+  }
   // The eye animations, zoom views and message windows follow in the message display's task.
   messages_.SetTextSpeed(settings_.Int(CSettingsBlock::kTextSpeed));
   messages_.SetSkipMode(Skipping());
@@ -566,7 +679,10 @@ void CGameMain::ApplySoundSettings() {
   sound_.ApplySoundSettings();
 }
 
-void CGameMain::EnterScript(std::string_view, uint32_t) {}
+void CGameMain::EnterScript(std::string_view name, uint32_t position) {
+  const script::LoadedScript& script = interpreter_.Script();
+  read_flags_.EnterScript(name, std::string_view(script.Text(), script.Size()), position);
+}
 
 void CGameMain::ScriptLoaded(const script::LoadedScript&) {}
 

@@ -28,7 +28,9 @@
 #include "script/script_files.h"
 #include "script/story_host.h"
 #include "script/variables.h"
+#include "story/choices.h"
 #include "story/option_file.h"
+#include "story/read_flags.h"
 #include "story/save_file.h"
 #include "story/settings_block.h"
 #include "story/story_link.h"
@@ -131,6 +133,12 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CDraw& Display() { return display_; }
   MessageDisplay& Messages() { return messages_; }
   CDrawMessage& MessageTask() { return draw_messages_; }
+  story::CChoices& Choices() { return choices_; }
+  story::CReadFlagStore& ReadFlags() { return read_flags_; }
+  // Builds the read-flag store from the script archive and fills it from "kidoku.dat" (archive mode only).
+  void LoadReadFlags();
+  // Writes "kidoku.dat" (archive mode only): at every shut-down of the story, at exit and with every save.
+  void SaveReadFlags();
   bool AdvanceRequested() const { return advance_request_ != 0; }
   bool SystemIconShown() const { return system_icon_ != 0; }
   // SystemIcon, WinOn and WinOff: the system buttons shown or hidden.
@@ -176,10 +184,10 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   bool EffectSkip() override { return settings_.Int(CSettingsBlock::kEffectSkip) == 1; }
   void SetSkip(int on) override { TrySetSkip(on); }
   void SetAuto(int on) override { TrySetAuto(on); }
-  bool ReadFlagsTracked() override { return false; }
+  bool ReadFlagsTracked() override { return read_flags_.Tracking(); }
   bool SkipUnreadSetting() override { return settings_.Int(CSettingsBlock::kSkipUnread) == 1; }
-  bool PageWasRead() override { return false; }
-  void MarkPageRead() override {}
+  bool PageWasRead() override { return read_flags_.IsPageRead(); }
+  void MarkPageRead() override { read_flags_.MarkPageRead(); }
   void EnterScript(std::string_view name, uint32_t position) override;
   void ScriptLoaded(const script::LoadedScript& script) override;
   void ShowSceneTitle(std::string_view title, std::string_view date) override;
@@ -195,6 +203,10 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void CompletePage();
   bool ScreenMayOpen() const;
   bool OpenOrAskToLeave(StoryScreen screen);
+  // The choice list or the mask choice takes this frame's input; false when neither is on screen.
+  bool ChoiceFrame();
+  void ChoiceDecided(const story::ChoiceEntry& entry);
+  std::string ReadFlagPath() const;
 
   CTaskList& tasks_;
   CDraw& display_;
@@ -211,6 +223,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   MessageText message_text_;
   MessageDisplay messages_;                 // the three message windows and their pages
   CDrawMessage draw_messages_{&messages_};  // draws them after the scene, at its own priority
+  story::CChoices choices_;                 // the choice list and the mask choice
   bool messages_suspended_ = false;         // a screen over the game took them off
   presentation::WeatherSettings weather_settings_;
   // The transition and weather tasks (one of each for the whole run).
@@ -229,6 +242,12 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   std::string save_folder_;
   CHighlightTable highlights_;      // read at every new game
   CDirectDrawSurface first_frame_;  // the new game's first frame, faded in
+
+  // ---- Kept across plays ----
+  story::CReadFlagStore read_flags_;
+  CGameFiles* game_files_ = nullptr;
+  CGameErrorLog* error_log_ = nullptr;
+  uint32_t typed_time_ = 0;  // the last page's typing end the auto delay counted from
 
   // ---- Kept in the option file ----
   CSettingsBlock settings_;

@@ -20,6 +20,8 @@ std::string SampleGame() {
 
 e2e::RunResult Play(const TempDir& runtime, const std::string& script) {
   WriteFileText(runtime.File("play.txt"), script);
+  // Every run is a first play: pages read in an earlier run would be drawn in the read colour.
+  std::filesystem::remove_all(SampleGame() + "/sys");
   return e2e::RunGame(
       {"--headless", "--story", "--input", runtime.File("play.txt"), "--capture", runtime.File("out"), SampleGame()},
       runtime.path());

@@ -143,7 +143,7 @@ TEST_F(GameMainTest, AScriptThatNeverWaitsStillGivesTheFrameBack) {
 }
 
 TEST_F(GameMainTest, UnknownAndNotYetBuiltCommandsAreLoggedOnceAndTheScriptRunsOn) {
-  Script("<Bogus 1><SltRun><SltRun><TarotDel><Mov flag,2><KW>\r\n");
+  Script("<Bogus 1><TarotRun><TarotRun><TarotDel><Mov flag,2><KW>\r\n");
   ASSERT_TRUE(Game().StartGame(""));
   std::vector<std::string> logged;
   Frames(1);
@@ -153,7 +153,7 @@ TEST_F(GameMainTest, UnknownAndNotYetBuiltCommandsAreLoggedOnceAndTheScriptRunsO
   // Every command is either performed or filled with the log-once handler: none does nothing in silence.
   for (auto name : script::CommandTable::Names()) EXPECT_TRUE(Game().Commands().IsRegistered(name)) << name;
   EXPECT_TRUE(Game().Commands().Performs(Game().Commands().IndexOf("KW")));
-  EXPECT_FALSE(Game().Commands().Performs(Game().Commands().IndexOf("SltRun")));
+  EXPECT_FALSE(Game().Commands().Performs(Game().Commands().IndexOf("TarotRun")));
 }
 
 TEST_F(GameMainTest, RightClickHidesTheWindowAndTheNextClickOnlyShowsIt) {
