@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<std::string> kScripts = {"<KW><KW><SltAdd 0,a,x>", "<TW 1><sltadd 0,b,y><SltAdd 1,c,z>",
-                                                   "<KW>"};
+                                                    "<KW>"};
   story::CReadFlagStore store;
   store.Build({"a.txt", "b.txt", "c"}, [](std::string_view name, std::vector<char>* out) {
     const std::string& text = kScripts[name == "a.txt" ? 0 : name == "b.txt" ? 1 : 2];

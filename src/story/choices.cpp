@@ -75,7 +75,8 @@ void CChoices::Delete(int n) {
 }
 
 int CChoices::ActiveCount() const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const ChoiceEntry& e) { return e.active; }));
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [](const ChoiceEntry& e) { return e.active; }));
 }
 
 const ChoiceEntry* CChoices::EntryOfRow(int row) const {
@@ -174,8 +175,7 @@ void CChoices::DrawRows(CDirectDrawSurface* target, int lit_row) {
   if (surface_.HasSurface()) target->Blt(0, 0, surface_.Width(), surface_.Height(), &surface_, 0, 0, 2);
 }
 
-void CChoices::Draw(CDirectDrawSurface* target, uint32_t now,
-                    const std::function<void(const ChoiceEntry&)>& decided) {
+void CChoices::Draw(CDirectDrawSurface* target, uint32_t now, const std::function<void(const ChoiceEntry&)>& decided) {
   if (target == nullptr) return;
   if (list_open_) {
     DrawRows(target, cursor_);
@@ -226,8 +226,7 @@ void CChoices::DeleteMask(int n) {
   }
 }
 
-void CChoices::AddMask(int n, std::string_view file, std::string_view label, int32_t red, int32_t green,
-                       int32_t blue) {
+void CChoices::AddMask(int n, std::string_view file, std::string_view label, int32_t red, int32_t green, int32_t blue) {
   if (!ValidMask(n)) return;
   DeleteMask(n);
   MaskEntry& m = masks_[static_cast<size_t>(n)];
@@ -250,8 +249,7 @@ int CChoices::MaskEntryAt(int x, int y) const {
 }
 
 void CChoices::DrawHover(CDirectDrawSurface* target, int x, int y) {
-  if (target == nullptr || !hit_mask_.IsLoaded() || x < 0 || y < 0 || x >= hit_mask_.Width() ||
-      y >= hit_mask_.Height())
+  if (target == nullptr || !hit_mask_.IsLoaded() || x < 0 || y < 0 || x >= hit_mask_.Width() || y >= hit_mask_.Height())
     return;
   const uint8_t* p = hit_mask_.Row(y) + 3 * x;
   for (int k = 0; k < kMaskEntries; ++k) {

@@ -32,13 +32,13 @@ namespace story {
 inline constexpr int kChoiceEntries = 5;
 inline constexpr int kMaskEntries = 10;
 
-struct ChoiceEntry {                // 172 bytes saved
-  int32_t active = 0;               // the entry is used
-  int32_t chosen_before = 0;        // the option was taken in an earlier play
-  int32_t number = 0;               // its "<SltAdd" tag's number in the script: the key of its read flag
-  char text[64] = {};               // Shift-JIS, NUL-terminated
-  char file[32] = {};               // jump file (empty: the current script)
-  char label[64] = {};              // jump label
+struct ChoiceEntry {          // 172 bytes saved
+  int32_t active = 0;         // the entry is used
+  int32_t chosen_before = 0;  // the option was taken in an earlier play
+  int32_t number = 0;         // its "<SltAdd" tag's number in the script: the key of its read flag
+  char text[64] = {};         // Shift-JIS, NUL-terminated
+  char file[32] = {};         // jump file (empty: the current script)
+  char label[64] = {};        // jump label
 };
 
 struct MaskEntry {  // 140 bytes saved

@@ -52,7 +52,8 @@ CGameMain::CGameMain(const Services& services)
       pictures_(services.game_files, services.error_log),
       scene_(SceneServicesOf(services.game_files ? &pictures_ : nullptr, &preloaded_, services.game_files)),
       messages_(&text_renderer_, &message_text_, services.game_files ? &pictures_ : nullptr),
-      choices_({services.game_files ? &pictures_ : nullptr, &message_text_, &text_renderer_, &messages_.ChoiceRecord()}),
+      choices_(
+          {services.game_files ? &pictures_ : nullptr, &message_text_, &text_renderer_, &messages_.ChoiceRecord()}),
       sound_(services.game_files, &services.tasks) {
   SetName(kTaskName);
   SetHandler(0, &CGameMain::Frame);
@@ -404,7 +405,8 @@ bool CGameMain::ChoiceFrame() {
       int k = choices_.MaskEntryAt(x, y);
       if (k >= 0) {
         const story::MaskEntry& m = choices_.Mask(k);
-        if (interpreter_.JumpToFile(script::FieldText(m.file, sizeof m.file), script::FieldText(m.label, sizeof m.label)))
+        if (interpreter_.JumpToFile(script::FieldText(m.file, sizeof m.file),
+                                    script::FieldText(m.label, sizeof m.label)))
           choices_.CloseMask();
       }
     }

@@ -185,9 +185,10 @@ CReadFlagStore::ParseResult CReadFlagStore::Load(const std::string& path, CGameE
       // Kept for a look, out of the way of the next write; the game goes on with no page read.
       const std::string aside = path + kDamagedSuffix;
       bool moved = platform::RenameFile(path, aside);
-      EngineLog().Write(std::string(kFileName) + " is damaged; " +
-                        (moved ? "set aside as " + std::string(kFileName) + kDamagedSuffix : "it could not be set aside") +
-                        ", the read flags start empty");
+      EngineLog().Write(
+          std::string(kFileName) + " is damaged; " +
+          (moved ? "set aside as " + std::string(kFileName) + kDamagedSuffix : "it could not be set aside") +
+          ", the read flags start empty");
       if (log) log->Append(std::string("[×]既読情報が壊れています [") + path + "]", 1);
       break;
     }
@@ -219,7 +220,7 @@ void CReadFlagStore::EnterScript(std::string_view name, std::string_view text, u
 
 const ReadFlagFile* CReadFlagStore::Current() const {
   return current_ >= 0 && static_cast<size_t>(current_) < files_.size() ? &files_[static_cast<size_t>(current_)]
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 bool CReadFlagStore::IsPageRead() const {

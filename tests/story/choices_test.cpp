@@ -67,7 +67,11 @@ class Choices : public ::testing::Test {
             return y >= 600 ? TestRgb{0, 0, 0} : x < 512 ? TestRgb{255, 0, 0} : TestRgb{0, 0, 255};
           }));
     Write("map_over.bmp", testsupport::Bmp24(
-                              100, 100, [](int, int) { return TestRgb{250, 250, 10}; }, [](int, int) { return 255; }));
+                              100, 100,
+                              [](int, int) {
+                                return TestRgb{250, 250, 10};
+                              },
+                              [](int, int) { return 255; }));
     files.Add(script::kDataSlot, "variable.csv",
               "種類,名前,初期値,最小値,最大値\r\nINT,route,0,0,9\r\nINT,flag,0,0,9\r\n");
   }
@@ -151,8 +155,8 @@ TEST_F(Choices, ArrowKeysMoveOverTheOptionsAndWrapAndTheDecisionBlinksBeforeTheJ
   Advance();  // no row chosen: nothing happens
   Frames(2);
   EXPECT_TRUE(Game().Choices().ListOpen());
-  const std::vector<std::pair<uint32_t, int>> moves = {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_DOWN, 0},
-                                                       {VK_UP, 2},   {VK_UP, 1}};
+  const std::vector<std::pair<uint32_t, int>> moves = {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_DOWN, 2},
+                                                       {VK_DOWN, 0}, {VK_UP, 2},   {VK_UP, 1}};
   for (const auto& [key, row] : moves) {
     Key(key);
     Frames(1);

@@ -32,7 +32,8 @@ struct FileRecord {
 };
 
 uint32_t LittleEndian(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
@@ -50,7 +51,8 @@ bool ReadKidoku(const std::string& bytes, std::vector<FileRecord>* out) {
       uint32_t n = LittleEndian(bytes, at);
       at += 4;
       if (bytes.size() - at < n) return false;
-      flags->assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+      flags->assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
       at += n;
     }
     out->push_back(std::move(r));
