@@ -7,22 +7,19 @@
 
 namespace graphics::blend::simd {
 
-namespace {
-
-__attribute__((target("avx2"))) inline __m256i WholeGroups(__m256i byte_equal) {
-  const __m256i words = _mm256_cmpeq_epi32(byte_equal, _mm256_set1_epi32(-1));
-  return _mm256_and_si256(words, _mm256_shuffle_epi32(words, _MM_SHUFFLE(2, 3, 0, 1)));
-}
-
-}  // namespace
-
-// Eight pixels (four 8-byte groups) per step.
+// Eight pixels (four 8-byte groups) per step. Each byte is (d * (255 - a) + s * a) >> 8, computed as
+// ((d << 8) - d + (s - d) * a) >> 8: the same number (at most 65025, so exact in 16-bit lanes whose sum
+// wraps), one multiplication instead of two.
 __attribute__((target("avx2"))) int Grouped8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i ones = _mm256_set1_epi8(-1);
-  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m128i zero128 = _mm_setzero_si128();
+  const __m128i ones128 = _mm_set1_epi8(-1);
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
                                           0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  auto mix = [&](__m256i d, __m256i s, __m256i a) __attribute__((target("avx2"))) {
+    const __m256i t = _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(d, 8), d), t), 8);
+  };
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     uint64_t a8;
@@ -35,19 +32,14 @@ __attribute__((target("avx2"))) int Grouped8888Avx2(uint8_t* dst, const uint8_t*
       continue;
     }
     const __m256i d = _mm256_loadu_si256(out);
-    const __m256i a = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(a8))), spread);
-    const __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
-    const __m256i lo = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, alo)),
-                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), alo)),
-        8);
-    const __m256i hi = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, ahi)),
-                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ahi)),
-        8);
+    const __m128i a8v = _mm_cvtsi64_si128(static_cast<long long>(a8));
+    const __m256i a = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(a8v), spread);
+    const __m256i lo = mix(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(a, zero));
+    const __m256i hi = mix(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(a, zero));
     const __m256i mixed = _mm256_packus_epi16(lo, hi);
-    const __m256i zero_groups = WholeGroups(_mm256_cmpeq_epi8(a, zero));
-    const __m256i full_groups = WholeGroups(_mm256_cmpeq_epi8(a, ones));
+    // A group is two pixels: its alpha pair is one 16-bit lane, widened to the group's 8 bytes.
+    const __m256i zero_groups = _mm256_cvtepi16_epi64(_mm_cmpeq_epi16(a8v, zero128));
+    const __m256i full_groups = _mm256_cvtepi16_epi64(_mm_cmpeq_epi16(a8v, ones128));
     __m256i r = _mm256_blendv_epi8(mixed, d, zero_groups);
     r = _mm256_blendv_epi8(r, s, full_groups);
     _mm256_storeu_si256(out, r);
