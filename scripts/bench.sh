@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program in DIR (optionally only benchmarks matching FILTER) and prints, at the end,
-# one line per comparison: "ratio NAME VALUE" = our time / the reference's time, both measured in this run.
+# one line per comparison: "ratio NAME VALUE" = our time / the reference's time, both measured in this run
+# (the fastest of five repetitions each).
 # A benchmark pairs with its reference by name: BM_Foo/args is compared with BM_Foo_Ref/args; names say
 # what is compared (BM_Ours_vs_reference_data, see bench/README.md).
 # Each program runs pinned to one core (FERRO_BENCH_CPU, else the last one this process may use) so that
@@ -18,8 +19,10 @@ shopt -s nullglob
 for prog in "$dir"/bench_*; do
   [ -x "$prog" ] || continue
   name="$(basename "$prog")"
-  args=(--benchmark_out="$out/$name.json" --benchmark_out_format=json --benchmark_repetitions=3
-        --benchmark_report_aggregates_only=true)
+  # Repetitions of all benchmarks interleaved in random order, so that both sides of a pair meet the same
+  # conditions; the fastest repetition of each counts (others' load on the machine only ever adds time).
+  args=(--benchmark_out="$out/$name.json" --benchmark_out_format=json --benchmark_repetitions=5
+        --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true)
   [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
   "${pin[@]}" "$prog" "${args[@]}"
 done
@@ -37,10 +40,10 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     with open(path) as f:
         data = json.load(f)
     for b in data.get("benchmarks", []):
-        if b.get("aggregate_name") not in (None, "median"):
+        if b.get("run_type") == "aggregate" or b.get("error_occurred"):
             continue
         name = b.get("run_name", b["name"])
-        times[name] = b["real_time"]
+        times[name] = min(times.get(name, float("inf")), b["real_time"])
 for name, t in sorted(times.items()):
     base, _, args = name.partition("/")
     if base.endswith("_Ref"):
