@@ -4,8 +4,8 @@
 #   peak_rss_mb               peak resident memory of the real window after start and idle
 #   idle_cpu_window_pct       CPU of the idle game in its window (percent of one core, 5 s window)
 #   idle_cpu_fullscreen_pct   the same after F4 (full screen), on Xvfb screens of 1280x1024 and 3840x2160
-# The window shows one picture of the sample game as the game presents it (--show, PERF_SHOW), so that the
-# idle figures do not depend on how far the sample story has grown.
+# The game starts as a player starts it (full screen is the game's own F4, which needs the story running);
+# PERF_SHOW=PICTURE shows one picture instead (--show), whose preview redraws every frame.
 #   scripts/perf.sh [BINARY GAME_DIR]      (defaults: build/release/src/app/ferrowind build/game)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -51,7 +51,9 @@ run_screen() {
   x_pid=$!
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
   export DISPLAY="$display"
-  "$binary" --show "${PERF_SHOW:-bg_morning.bmp}" "$game" >"$work/game.log" 2>&1 &
+  local show=()
+  [ -n "${PERF_SHOW:-}" ] && show=(--show "$PERF_SHOW")
+  "$binary" "${show[@]}" "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
   window=""
   for _ in $(seq 100); do
