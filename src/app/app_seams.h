@@ -1,8 +1,8 @@
 #pragma once
 // What the application asks of parts of the game that plug into it: the Yes/No dialog, the input entry
-// and the debug viewers (the story answers through story/story_link.h). Until a part arrives the
-// application uses the defaults here: a quit confirmation that answers yes at once, as the dialog itself
-// does when confirmations are switched off, and viewers that say once in the log that they are missing.
+// and the debug viewers (the story answers through story/story_link.h). The application asks its questions
+// through the game's Yes/No dialog (app/yes_no_quit.h); tests plug in their own. The viewers say once in
+// the log that they are missing.
 
 class CQuitDialog {
  public:
@@ -14,9 +14,9 @@ class CQuitDialog {
     return 1;
   }
   virtual bool IsOpen() const { return false; }
-  // 1 = quit, 2 = return to the title, other values: keep playing.
-  int Result() const { return result_; }
-  void SetResult(int result) { result_ = result; }
+  // 1 = quit (or yes to the story's question), 2 = return to the title, other values: keep playing.
+  virtual int Result() const { return result_; }
+  virtual void SetResult(int result) { result_ = result; }
 
  private:
   int result_ = 0;

@@ -100,6 +100,10 @@ CGameApp::CGameApp()
   title.screens = screens_.get();
   title.request_quit = [this] { RequestQuit(1); };
   title_ = std::make_unique<CTitle>(std::move(title));
+  yes_no_ = std::make_unique<CYesNoManager>(
+      CYesNoManager::Services{screen_pictures_.get(), &game_main_->Settings(), [this] { return &draw_.Secondary(); }});
+  default_quit_dialog_ = std::make_unique<CYesNoQuitDialog>(yes_no_.get());
+  quit_dialog_ = default_quit_dialog_.get();
 }
 
 void CGameApp::LoadSystemButtons(bool at_startup) {
@@ -134,6 +138,7 @@ CGameApp::~CGameApp() {
   for (CTask* task : {static_cast<CTask*>(title_.get()), static_cast<CTask*>(buttons_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   title_.reset();
+  yes_no_.reset();
   game_main_.reset();
   // Released in the order they were created.
   error_log_.reset();

@@ -9,6 +9,7 @@
 
 #include "app/app_seams.h"
 #include "app/game_screens.h"
+#include "app/yes_no_quit.h"
 #include "app/zek_app.h"
 #include "core/launch.h"
 #include "core/log.h"
@@ -83,7 +84,9 @@ class CGameApp : public CZEKApp {
     story_ = link ? link : game_main_.get();
     dispatcher_.SetStory(story_);
   }
-  void SetQuitDialog(CQuitDialog* dialog) { quit_dialog_ = dialog ? dialog : &default_quit_dialog_; }
+  void SetQuitDialog(CQuitDialog* dialog) { quit_dialog_ = dialog ? dialog : default_quit_dialog_.get(); }
+  // The game's one Yes/No dialog.
+  CYesNoManager& YesNo() { return *yes_no_; }
   // Replaces the key map and dispatcher as the receiver of input slots (tests watch the input this way).
   void SetInputDispatch(CInputDispatch* dispatch) { input_ = dispatch; }
   // A part that performs commands joins the dispatcher's chain behind the story and the application.
@@ -130,9 +133,11 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CStartupSettings> startup_settings_;  // 3
   std::unique_ptr<CGameFiles> files_;                   // 52: the archive readers and data paths
 
-  CQuitDialog default_quit_dialog_;
   CViewerLink default_viewers_;
-  CQuitDialog* quit_dialog_ = &default_quit_dialog_;
+  // The Yes/No dialog with its pictures, and the application's questions asked through it.
+  std::unique_ptr<CYesNoManager> yes_no_;
+  std::unique_ptr<CYesNoQuitDialog> default_quit_dialog_;
+  CQuitDialog* quit_dialog_ = nullptr;
   script::VariableTable variables_;
   std::unique_ptr<CGameScriptFiles> script_files_;
   std::unique_ptr<CGameScreens> screens_;

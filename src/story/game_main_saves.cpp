@@ -77,7 +77,7 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
     const presentation::ImageSlot* slot = scene_.Slot(k);
     overlays = slot->surface && !highlights_.Find(slot->surface->image_name).empty();
   }
-  if (overlays && cache.HasSurface() && frame.Create(kScreenWidth, kScreenHeight) == 1) {
+  if (overlays && cache.HasSurface() && frame.Create(kScreenWidth, kScreenHeight) == 0) {
     frame.Blt(0, 0, kScreenWidth, kScreenHeight, &cache, 0, 0, 0);
     for (int v = 0; v < scene_.Zoom().Count(); ++v) {
       const presentation::ZoomObject* z = scene_.Zoom().View(v);

@@ -78,7 +78,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {29, Reach::kApp},
         {30, Reach::kStory, StoryScreen::kCount, "ボイス再生"},
         {31, Reach::kStory, StoryScreen::kAffection},
-        // Last: the title question (the quit dialog answers yes at once), then the quit.
+        // Last: the title question, then the quit.
         {20, Reach::kStory},  // leaves the game at the next frame for the title screen
         {21, Reach::kApp},
     };
@@ -92,6 +92,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
       if (e.code != 20 && e.code != 21) {
         EXPECT_TRUE(app.GameMain().IsGameMainRunning()) << "code " << e.code;
       }
+      // With confirmations off the title and quit questions answer yes at once.
+      if (e.code == 20) app.GameMain().Settings().SetInt(CSettingsBlock::kConfirmations, 0);
       app.Dispatcher().Dispatch(e.code, 0);
       DispatchResult r = app.Dispatcher().LastResult();
       switch (e.reach) {
