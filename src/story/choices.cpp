@@ -1,10 +1,12 @@
 #include "story/choices.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/picture_loader.h"
 #include "presentation/message_text.h"
 #include "script/text_util.h"
+#include "story/save_file.h"
 
 namespace story {
 namespace {
@@ -14,6 +16,21 @@ constexpr int kScreenHeight = 768;
 
 bool ValidEntry(int n) { return n >= 0 && n < kChoiceEntries; }
 bool ValidMask(int n) { return n >= 0 && n < kMaskEntries; }
+
+constexpr size_t kEntryBytes = 172;
+constexpr size_t kMaskEntryBytes = 140;
+
+void PutI32(uint8_t* at, int32_t value) {
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * k));
+}
+int32_t GetI32(const uint8_t* at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                              static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
+}
+// A text field back from a file: at most its size, cut at the first NUL.
+std::string_view StoredText(const uint8_t* at, size_t size) {
+  return script::FieldText(reinterpret_cast<const char*>(at), size);
+}
 
 }  // namespace
 
@@ -259,6 +276,76 @@ void CChoices::DrawHover(CDirectDrawSurface* target, int x, int y) {
     target->Blt(m.hover_x, m.hover_y, hover->Width(), hover->Height(), hover, 0, 0, 2);
     return;
   }
+}
+
+// ---- saves ----
+
+void CChoices::WriteState(SavedChoiceState* out) const {
+  uint8_t* c = out->choices.data();
+  std::fill(out->choices.begin(), out->choices.end(), 0);
+  PutI32(c, list_open_);
+  PutI32(c + 4, cursor_);
+  for (size_t n = 0; n < entries_.size(); ++n) {
+    const ChoiceEntry& e = entries_[n];
+    uint8_t* at = c + 8 + kEntryBytes * n;
+    PutI32(at, e.active);
+    PutI32(at + 4, e.chosen_before);
+    PutI32(at + 8, e.number);
+    std::memcpy(at + 12, e.text, sizeof e.text);
+    std::memcpy(at + 76, e.file, sizeof e.file);
+    std::memcpy(at + 108, e.label, sizeof e.label);
+  }
+  uint8_t* m = out->masks.data();
+  std::fill(out->masks.begin(), out->masks.end(), 0);
+  std::memcpy(m, hit_mask_name_, sizeof hit_mask_name_);
+  for (size_t n = 0; n < masks_.size(); ++n) {
+    const MaskEntry& e = masks_[n];
+    uint8_t* at = m + 32 + kMaskEntryBytes * n;
+    std::memcpy(at, e.hover, sizeof e.hover);
+    PutI32(at + 32, e.hover_x);
+    PutI32(at + 36, e.hover_y);
+    at[40] = e.red;
+    at[41] = e.green;
+    at[42] = e.blue;
+    std::memcpy(at + 43, e.file, sizeof e.file);
+    std::memcpy(at + 75, e.label, sizeof e.label);
+  }
+  PutI32(m + 32 + kMaskEntryBytes * kMaskEntries, mask_open_);
+}
+
+void CChoices::ReadState(const SavedChoiceState& in, int mouse_x, int mouse_y) {
+  const uint8_t* c = in.choices.data();
+  for (size_t n = 0; n < entries_.size(); ++n) {
+    const uint8_t* at = c + 8 + kEntryBytes * n;
+    ChoiceEntry& e = entries_[n];
+    e = ChoiceEntry();
+    e.active = GetI32(at) != 0;
+    e.chosen_before = GetI32(at + 4) != 0;
+    e.number = GetI32(at + 8);
+    script::CopyField(e.text, sizeof e.text, StoredText(at + 12, sizeof e.text));
+    script::CopyNameField(e.file, sizeof e.file, StoredText(at + 76, sizeof e.file));
+    script::CopyField(e.label, sizeof e.label, StoredText(at + 108, sizeof e.label));
+  }
+  ClearBlink();
+  list_open_ = 0;
+  cursor_ = -1;
+  if (GetI32(c) != 0) Open(mouse_x, mouse_y);  // closed again when no option is active
+  const int32_t cursor = GetI32(c + 4);
+  if (list_open_ && cursor >= -1 && cursor < kChoiceEntries && cursor < ActiveCount()) cursor_ = cursor;
+
+  const uint8_t* m = in.masks.data();
+  SetHitMask(StoredText(m, sizeof hit_mask_name_));
+  for (int n = 0; n < kMaskEntries; ++n) {
+    const uint8_t* at = m + 32 + kMaskEntryBytes * static_cast<size_t>(n);
+    AddMask(n, StoredText(at + 43, sizeof MaskEntry::file), StoredText(at + 75, sizeof MaskEntry::label), at[40],
+            at[41], at[42]);
+    MaskEntry& e = masks_[static_cast<size_t>(n)];
+    std::string_view hover = StoredText(at, sizeof e.hover);
+    if (!hover.empty()) SetHover(n, hover);
+    e.hover_x = GetI32(at + 32);
+    e.hover_y = GetI32(at + 36);
+  }
+  mask_open_ = GetI32(m + 32 + kMaskEntryBytes * kMaskEntries) != 0;
 }
 
 }  // namespace story

@@ -29,6 +29,8 @@ struct MessageRecord;
 
 namespace story {
 
+struct SavedChoiceState;
+
 inline constexpr int kChoiceEntries = 5;
 inline constexpr int kMaskEntries = 10;
 
@@ -131,6 +133,14 @@ class CChoices {
   const MaskEntry& Mask(int n) const { return masks_[static_cast<size_t>(n)]; }
   // Draws the hover picture of the region under (x, y), if it has one.
   void DrawHover(CDirectDrawSurface* target, int x, int y);
+
+  // ---- saves ----
+  // The list (open flag, cursor, five entries) and the mask choice (hit-mask name, ten entries, open flag)
+  // as a save stores them.
+  void WriteState(SavedChoiceState* out) const;
+  // Back from a save: the pictures are loaded again from their names and an open list is built again (the
+  // cursor on the row under the mouse); a cursor outside -1..4 becomes -1, a list without options closes.
+  void ReadState(const SavedChoiceState& in, int mouse_x, int mouse_y);
 
  private:
   void ClearBlink();

@@ -112,6 +112,8 @@ void CGameMain::RegisterCommands() {
                                    } else if (Skipping()) {
                                      choices_.resume_skip = 1;
                                    }
+                                   // "直前選択肢へ" comes back here.
+                                   if (PlayMode() == script::kPlayNormal) WriteSave(story::kChoiceSaveFile);
                                  }});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });

@@ -163,7 +163,6 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void CaptureSave(story::SaveFile* save);
   void RestoreSave(const story::SaveFile& save);
   // The choice display's saved state (kept as stored until the choices read it).
-  story::SavedChoiceState& ChoiceSaveState() { return choice_save_state_; }
   int32_t SaveRunFlag() const { return save_run_; }
   void SetSaveRunFlag(int32_t on) { save_run_ = on; }
   int32_t TarotResult() const { return tarot_result_; }
@@ -238,7 +237,6 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   int32_t tarot_result_ = 0;                       // (saved)
   std::array<int32_t, 2> save_reserved_{};         // (saved, kept as read)
   int32_t save_run_ = 0;                           // (saved) the save screen was opened by SaveRun
-  story::SavedChoiceState choice_save_state_;      // (saved) the choice list and mask choice
   std::string save_folder_;
   CHighlightTable highlights_;      // read at every new game
   CDirectDrawSurface first_frame_;  // the new game's first frame, faded in

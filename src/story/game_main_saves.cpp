@@ -6,6 +6,7 @@
 
 #include "core/constants.h"
 #include "core/log.h"
+#include "core/mouse.h"
 #include "graphics/draw.h"
 #include "graphics/pixel_format.h"
 #include "platform/directory.h"
@@ -124,7 +125,7 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
   s->read_position = interpreter_.ReadPosition();
   s->reserved = save_reserved_;
   s->call_stack = interpreter_.State().call_stack;
-  s->choice_state = choice_save_state_;
+  choices_.WriteState(&s->choice_state);
   s->current_window = messages_.Current();
   for (int n = 0; n < story::kSaveWindows; ++n) s->windows[n] = messages_.At(n)->record;
   s->choice_record = messages_.ChoiceRecord();
@@ -148,6 +149,7 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
 int CGameMain::WriteSave(std::string_view name) {
   if (PlayMode() != script::kPlayNormal) return 0;
   WriteOptionFile();
+  SaveReadFlags();
   auto save = std::make_unique<story::SaveFile>();
   CaptureSave(save.get());
   std::vector<uint8_t> bytes = story::EncodeSave(*save);
@@ -199,7 +201,11 @@ void CGameMain::RestoreSave(const story::SaveFile& s) {
   interpreter_.SetSceneTitle(s.scene_title);
   tarot_result_ = s.tarot_result;
   interpreter_.State().call_stack = s.call_stack;
-  choice_save_state_ = s.choice_state;
+  {
+    int x = 0, y = 0;
+    Mouse().GetPosition(&x, &y);
+    choices_.ReadState(s.choice_state, x, y);
+  }
 
   // The windows: each page laid out and rendered again from its record.
   for (int n = 0; n < story::kSaveWindows; ++n) {

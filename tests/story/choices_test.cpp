@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "resources/game_files.h"
 #include "story/command_codes.h"
 #include "story/game_main.h"
+#include "story/save_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -321,6 +323,43 @@ TEST_F(Choices, AutoModeTurnsThePageAfterItsDelay) {
   Frames(10);
   EXPECT_GT(Game().Interpreter().ReadPosition(), first);
   EXPECT_TRUE(Game().AutoMode());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Choices, ASaveMadeWithTheListOpenComesBackWithTheListAndTheMaskChoice) {
+  Start(
+      "<SltMaskHitSet map_mask.bmp><SltMaskAdd 3,main.txt,right,0,0,255><SltMaskOverSet 3,map_over.bmp>"
+      "一頁目<KW><WinClear><SltAdd 0,a,海へ><SltAdd 1,b,町へ><SltRun>[a]<Mov route,1>海<KW>[b]<Mov route,2>町<KW>"
+      "[right]右<KW>\r\n");
+  ToTheList();
+  // The list opening wrote the last-choice save.
+  ASSERT_TRUE(std::filesystem::exists(Game().SavePath(story::kChoiceSaveFile)));
+  for (int k = 0; k < 2; ++k) {
+    Key(VK_DOWN);
+    Frames(1);
+  }
+  ASSERT_EQ(Game().WriteSave("save1.sav"), 1);
+  Advance();
+  Frames(32);
+  ASSERT_EQ(variables.GetInt("route"), 2);
+
+  Mouse().x_ = Mouse().y_ = 0;
+  ASSERT_EQ(Game().LoadSave("save1.sav"), 1);
+  Frames(2);
+  EXPECT_TRUE(Game().Choices().ListOpen());
+  EXPECT_EQ(Game().Choices().ActiveCount(), 2);
+  EXPECT_EQ(Game().Choices().Cursor(), 1);
+  EXPECT_EQ(std::string(Game().Choices().Entry(1).label), "b");
+  EXPECT_EQ(std::string(Game().Choices().Mask(3).hover), "map_over.bmp");
+  EXPECT_EQ(Game().Choices().MaskEntryAt(900, 100), 3);  // the hit mask is loaded again
+  Key(VK_UP);
+  Frames(1);
+  Advance();
+  Frames(32);
+  EXPECT_EQ(variables.GetInt("route"), 1);
 }
 
 }  // namespace
