@@ -69,6 +69,7 @@ CGameMain::CGameMain(const Services& services)
                                              [this](const story::ChoiceEntry& entry) { ChoiceDecided(entry); });
                              });
   if (services.game_files) option_file_.SetPath(services.game_files->DataPath("sys/option.dat"));
+  messages_.SetBacklogSink([this](const MessageRecord& record) { backlog_.Add(record, message_text_); });
   RegisterCommands();
 }
 
@@ -102,7 +103,9 @@ void CGameMain::RegisterCommands() {
        [this](presentation::CTransition& transition) { HandOverTo(transition); }});
   story::RegisterWeatherCommands(table, interpreter_,
                                  {weather_, weather_settings_, display, scene_.Services().pictures});
-  RegisterSoundCommands(table, sound_, variables_, {[this] { return Skipping(); }, {}});
+  RegisterSoundCommands(
+      table, sound_, variables_,
+      {[this] { return Skipping(); }, [this](int k, std::string_view name) { backlog_.RegisterVoice(k, name); }});
   story::RegisterChoiceCommands(table, choices_, read_flags_, interpreter_,
                                 {[](int* x, int* y) { Mouse().GetPosition(x, y); },
                                  [this] {
@@ -159,6 +162,7 @@ void CGameMain::PrepareAtStartup() {
 
 void CGameMain::NewStory(std::string_view script) {
   windows_hidden_ = 0;
+  backlog_.Clear();
   NewMessageWindows();
   tarot_.fill(TarotEntry());
   movie_ = MovieRecord();
@@ -249,6 +253,7 @@ void CGameMain::ShutDownStory() {
 void CGameMain::LeaveGame() {
   display_.SetFrameRate(30);
   screens_.CloseStoryScreens();
+  history_.Close();
   ShutDownStory();
   int mode = interpreter_.PlayMode();
   StoryScreen next = StoryScreen::kTitleWithoutIntro;
@@ -344,13 +349,7 @@ void CGameMain::Frame() {
     settings_.SetInt(CSettingsBlock::kAutoRequest, 0);
     TrySetAuto(1);
   }
-  if (title_return_request_ && !screens_.IsYesNoOpen()) {
-    title_return_request_ = 0;
-    if (screens_.YesNoAnswer() == 1) {
-      LeaveGame();
-      return;
-    }
-  }
+  if (CheckTitleReturn()) return;
   if (ChoiceFrame()) return;
   if (Skipping()) {
     interpreter_.CancelWait();
@@ -427,8 +426,9 @@ void CGameMain::ChoiceDecided(const story::ChoiceEntry& entry) {
   read_flags_.MarkOptionChosen(static_cast<uint32_t>(entry.number));
   interpreter_.JumpToFile(script::FieldText(entry.file, sizeof entry.file),
                           script::FieldText(entry.label, sizeof entry.label));
-  // The page before the list goes into the backlog; the list itself is not kept there yet.
+  // The page before the list goes into the backlog, then the list as it was shown, as an entry of its own.
   messages_.ClearWindow(messages_.Current());
+  if (messages_.ChoiceRecord().count > 0) backlog_.Add(messages_.ChoiceRecord(), message_text_);
   message_text_.Clear(&messages_.ChoiceRecord());
   if (choices_.resume_skip) {
     choices_.resume_skip = 0;
@@ -543,13 +543,31 @@ void CGameMain::SetSystemIcon(bool shown) {
 // ---- Screens ----
 
 bool CGameMain::OpenScreen(StoryScreen screen) {
+  if (screen == StoryScreen::kBacklog) {
+    // The backlog belongs to the story; it takes the message windows off itself once its list is drawn.
+    if (history_.Open(this) == 0) return false;
+    Finish();
+    return true;
+  }
   if (!screens_.OpenScreen(screen, this)) return false;
+  SuspendForScreen();
+  Finish();
+  return true;
+}
+
+void CGameMain::SuspendForScreen() {
   // The screen covers the game: the message windows leave with the game main task and come back with it.
   if (tasks_.Contains(&draw_messages_)) {
     draw_messages_.SetSuspended(1);
     messages_suspended_ = true;
   }
-  Finish();
+}
+
+bool CGameMain::CheckTitleReturn() {
+  if (!title_return_request_ || screens_.IsYesNoOpen()) return false;
+  title_return_request_ = 0;
+  if (screens_.YesNoAnswer() != 1) return false;
+  LeaveGame();
   return true;
 }
 
@@ -631,7 +649,9 @@ bool CGameMain::PerformCommand(int code) {
     case kCmdTitle:
       if (screens_.AskYesNo(mode == script::kPlaySceneList ? 3 : 2)) title_return_request_ = 1;
       return true;
-    case kCmdReplayVoice: ReportUnavailable("ボイス再生"); return true;
+    case kCmdReplayVoice:
+      if (running) sound_.ReplayVoices(backlog_.CurrentVoices());
+      return true;
     case kCmdAffection:
       if (running) OpenOrAskToLeave(StoryScreen::kAffection);
       return true;

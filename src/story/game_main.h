@@ -28,6 +28,7 @@
 #include "script/script_files.h"
 #include "script/story_host.h"
 #include "script/variables.h"
+#include "story/backlog.h"
 #include "story/choices.h"
 #include "story/option_file.h"
 #include "story/read_flags.h"
@@ -128,6 +129,17 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void ReadOptionFile();
   void WriteOptionFile();
   COptionFile& OptionFile() { return option_file_; }
+  // The pages of the story so far and the screen that shows them.
+  CBacklogRing& Backlog() { return backlog_; }
+  CHistory& History() { return history_; }
+  CPictureLoader& Pictures() { return pictures_; }
+  MessageText& MessageLayout() { return message_text_; }
+  TextRenderer& TextRendering() { return text_renderer_; }
+  // The title-return question of a screen over the game: once the dialog has closed, the request is
+  // cleared and a "yes" leaves the game. True when it left.
+  bool CheckTitleReturn();
+  // A screen covers the game: the message windows leave until the game main task comes back.
+  void SuspendForScreen();
   SeenImageBits& SeenImages() { return seen_images_; }
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
@@ -251,6 +263,10 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CSettingsBlock settings_;
   SeenImageBits seen_images_{};
   COptionFile option_file_;
+
+  // ---- The backlog (not saved) ----
+  CBacklogRing backlog_;
+  CHistory history_{*this};
 
   // ---- Input state ----
   bool advance_request_ = false;  // set for one frame when the player confirms

@@ -65,8 +65,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {14, Reach::kNoEffect},
         {15, Reach::kNoEffect},
         {16, Reach::kStory, StoryScreen::kConfig},
-        {17, Reach::kStory, StoryScreen::kBacklog},
-        {18, Reach::kStory, StoryScreen::kBacklog},
+        {17, Reach::kStory},  // no page has gone into the backlog yet: it stays closed
+        {18, Reach::kStory},
         {19, Reach::kNoEffect},
         {22, Reach::kNoEffect},
         {23, Reach::kApp},  // the viewers log that they are not built yet
@@ -76,7 +76,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {27, Reach::kStory},  // no choice save: nothing
         {28, Reach::kApp},
         {29, Reach::kApp},
-        {30, Reach::kStory, StoryScreen::kCount, "ボイス再生"},
+        {30, Reach::kStory},
         {31, Reach::kStory, StoryScreen::kAffection},
         // Last: the title question, then the quit.
         {20, Reach::kStory},  // leaves the game at the next frame for the title screen
