@@ -79,8 +79,8 @@ TEST(Backlog, SixPagesScrolledBackTheVoiceReplayedAndTheStoryTakenUpAgain) {
       // The story again: the scene above the window.
       "shot story.png\n";
   WriteFileText(runtime.File("input.txt"), input);
-  e2e::RunResult r = e2e::RunGame({"--headless", "--input", runtime.File("input.txt"), "--capture", runtime.path(),
-                                   "--audio-out", runtime.File("run.wav"), game.path()},
+  e2e::RunResult r = e2e::RunGame({"--headless", "--story", "--input", runtime.File("input.txt"), "--capture",
+                                   runtime.path(), "--audio-out", runtime.File("run.wav"), game.path()},
                                   runtime.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
