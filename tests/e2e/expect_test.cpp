@@ -20,10 +20,16 @@ std::string SampleGame() {
 
 e2e::RunResult Play(const TempDir& runtime, const std::string& script) {
   WriteFileText(runtime.File("play.txt"), script);
-  // Every run is a first play: pages read in an earlier run would be drawn in the read colour.
-  std::filesystem::remove_all(SampleGame() + "/sys");
+  // Every run is a first play on a copy of its own: pages read in an earlier run would be drawn in the read
+  // colour, and other tests play the same game at the same time (its "sys" folder is written as it runs).
+  namespace fs = std::filesystem;
+  const std::string game = runtime.File("game");
+  fs::remove_all(game);
+  fs::create_directories(game);
+  for (const auto& entry : fs::directory_iterator(SampleGame()))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), game + "/" + entry.path().filename().string());
   return e2e::RunGame(
-      {"--headless", "--story", "--input", runtime.File("play.txt"), "--capture", runtime.File("out"), SampleGame()},
+      {"--headless", "--story", "--input", runtime.File("play.txt"), "--capture", runtime.File("out"), game},
       runtime.path());
 }
 
