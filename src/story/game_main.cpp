@@ -168,6 +168,8 @@ void CGameMain::NewStory(std::string_view script) {
   movie_ = MovieRecord();
   highlights_.Load(files_);
   scene_.Create(kDefaultImageSlots);
+  // A new game starts on black, not on the last picture of the game before it (the demo's, say).
+  scene_.SceneCache().Clear(0, 0, 0);
   scene_.Zoom().Create(kDefaultZoomViews);
   scene_.SetLetterbox(false, true);
   scene_.SetAnimating(false);

@@ -8,6 +8,7 @@
 
 #include "app/game_app.h"
 #include "game_folder.h"
+#include "graphics/surface.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "resources/archive_writer.h"
@@ -113,6 +114,27 @@ TEST_F(TitleFlow, AnyClickDuringTheDemoEndsItAndTheMenuFadesIn) {
   EXPECT_LT(demo_frames, 70u) << "the click ended the demo";
   EXPECT_NE(menu_at, 0u);
   EXPECT_FALSE(app->GameMain().IsGameMainRunning());
+}
+
+TEST_F(TitleFlow, ANewGameStartsOnBlackNotOnTheLastPictureOfTheDemo) {
+  Write("デモ<TW 300><TitleReturn>\r\n");
+  int red = -1;
+  app->SetFrameHook([&](uint64_t frame) {
+    if (frame > 600) return false;
+    CDirectDrawSurface& cache = app->GameMain().Scene().SceneCache();
+    if (DemoPlaying()) cache.Fill(0, 0, 1024, 768, 255, 0, 0);  // what the demo showed last
+    if (app->Title().State() == 10) {
+      Send(WM_MOUSEMOVE, 500, 420);
+      if (app->Title().SelectedPart() == 1) ClickAt(500, 420);
+    }
+    if (app->GameMain().IsGameMainRunning() && app->GameMain().PlayMode() == kPlayNormal) {
+      red = cache.PixelRow(100)[100 * cache.BytesPerPixel() + 2];
+      return false;
+    }
+    return true;
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_EQ(red, 0);
 }
 
 }  // namespace
