@@ -41,8 +41,8 @@ std::string AvError(int code) {
   return text;
 }
 
-constexpr int kSoundRing = kOutputRate;           // one second of output frames
-constexpr int kSoundLead = kOutputRate / 4;       // kept written ahead of the play cursor
+constexpr int kSoundRing = kOutputRate;                  // one second of output frames
+constexpr int kSoundLead = kOutputRate / 4;              // kept written ahead of the play cursor
 constexpr size_t kMaxQueuedSound = kOutputRate * 2 * 2;  // samples (two seconds of stereo)
 
 struct Frame {
@@ -209,8 +209,7 @@ struct MovieDecoder::Impl {
       PcmFormat pcm_format;
       ring = options.audio->Mixer().CreateBuffer(pcm_format, kSoundRing * pcm_format.BlockAlign(), false);
       if (ring) ring->SetVolume(options.volume);
-      audio_clock = ring && dynamic_cast<HeadlessAudioDevice*>(options.audio) == nullptr &&
-                    options.audio->IsOpen();
+      audio_clock = ring && dynamic_cast<HeadlessAudioDevice*>(options.audio) == nullptr && options.audio->IsOpen();
     }
     thread = std::thread([this] { Run(); });
     return true;
@@ -239,9 +238,9 @@ struct MovieDecoder::Impl {
     }
     out.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(height));
     if (convert) {
-      scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                    width, height, PixelFormatOf(options.pixel_format), SWS_POINT, nullptr,
-                                    nullptr, nullptr);
+      scaler =
+          sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+                               height, PixelFormatOf(options.pixel_format), SWS_POINT, nullptr, nullptr, nullptr);
       if (scaler) {
         uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {pitch, 0, 0, 0};
@@ -260,8 +259,8 @@ struct MovieDecoder::Impl {
     if (capacity <= 0) return;
     std::vector<int16_t> out(static_cast<size_t>(capacity) * 2);
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-    int n = swr_convert(resampler, planes, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                        frame->nb_samples);
+    int n =
+        swr_convert(resampler, planes, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     if (n <= 0) return;
     std::lock_guard<std::mutex> guard(lock);
     pcm.insert(pcm.end(), out.begin(), out.begin() + n * 2);
@@ -273,8 +272,10 @@ struct MovieDecoder::Impl {
 
   void Drain(AVCodecContext* context, AVFrame* frame, int index) {
     while (avcodec_receive_frame(context, frame) == 0) {
-      if (index == video_index) TakeVideo(frame);
-      else TakeSound(frame);
+      if (index == video_index)
+        TakeVideo(frame);
+      else
+        TakeSound(frame);
       av_frame_unref(frame);
     }
   }
@@ -329,8 +330,9 @@ struct MovieDecoder::Impl {
         produced.notify_all();
         continue;
       }
-      AVCodecContext* context =
-          packet->stream_index == video_index ? video : packet->stream_index == sound_index ? sound : nullptr;
+      AVCodecContext* context = packet->stream_index == video_index   ? video
+                                : packet->stream_index == sound_index ? sound
+                                                                      : nullptr;
       if (context && avcodec_send_packet(context, packet) >= 0) Drain(context, frame, packet->stream_index);
       av_packet_unref(packet);
     }

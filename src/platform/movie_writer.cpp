@@ -121,8 +121,8 @@ struct MovieWriter::Impl {
     picture->width = width;
     picture->height = height;
     if (av_frame_get_buffer(picture, 0) < 0) return Fail("out of memory");
-    scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
-                            nullptr, nullptr, nullptr);
+    scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                            nullptr, nullptr);
     if (!scaler) return Fail("no colour converter");
     result = avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return Fail("cannot create " + temporary, result);
