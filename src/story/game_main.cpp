@@ -175,6 +175,7 @@ void CGameMain::NewStory(std::string_view script) {
   scene_.SetAnimating(false);
   weather_settings_ = presentation::WeatherSettings();
   choices_.NewGame();
+  shown_page_read_ = false;
   interpreter_.ResetScript();
   interpreter_.LoadScript(script);
   sound_.InitChannels(CSoundChannels::kChannels);
@@ -496,7 +497,9 @@ int CGameMain::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, L
 bool CGameMain::TrySetSkip(int on) {
   if (on == 1) {
     if (!IsGameMainRunning() || !screens_.IsButtonGroupVisible(0) || IsChoiceShown()) return false;
-    if (ReadFlagsTracked() && !PageWasRead() && !SkipUnreadSetting()) return false;
+    // The page on screen decides; the store's cursor already points at the next page in file order,
+    // which before a choice is the first branch, not necessarily the one taken.
+    if (ReadFlagsTracked() && !shown_page_read_ && !SkipUnreadSetting()) return false;
   }
   settings_.SetInt(CSettingsBlock::kSkipActive, on);
   screens_.ShowModes(Skipping(), AutoMode());

@@ -198,7 +198,10 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   bool ReadFlagsTracked() override { return read_flags_.Tracking(); }
   bool SkipUnreadSetting() override { return settings_.Int(CSettingsBlock::kSkipUnread) == 1; }
   bool PageWasRead() override { return read_flags_.IsPageRead(); }
-  void MarkPageRead() override { read_flags_.MarkPageRead(); }
+  void MarkPageRead() override {
+    shown_page_read_ = read_flags_.IsPageRead();
+    read_flags_.MarkPageRead();
+  }
   void EnterScript(std::string_view name, uint32_t position) override;
   void ScriptLoaded(const script::LoadedScript& script) override;
   void ShowSceneTitle(std::string_view title, std::string_view date) override;
@@ -258,6 +261,8 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CGameFiles* game_files_ = nullptr;
   CGameErrorLog* error_log_ = nullptr;
   uint32_t typed_time_ = 0;  // the last page's typing end the auto delay counted from
+  // The page on screen had been read in an earlier play (skip may start on it with skip-unread off).
+  bool shown_page_read_ = false;
 
   // ---- Kept in the option file ----
   CSettingsBlock settings_;
