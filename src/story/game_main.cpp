@@ -69,6 +69,14 @@ CGameMain::CGameMain(const Services& services)
                                              [this](const story::ChoiceEntry& entry) { ChoiceDecided(entry); });
                              });
   if (services.game_files) option_file_.SetPath(services.game_files->DataPath("sys/option.dat"));
+  // A picture of the event-CG list shown for the first time is recorded in the option file's seen bits,
+  // which unlock the gallery's picture entries.
+  if (services.game_files) event_cgs_.Load(*services.game_files);
+  scene_.Services().event_cg_index = [this](std::string_view name) {
+    const int index = event_cgs_.Find(name);
+    ::MarkSeen(seen_images_, index);
+    return index;
+  };
   messages_.SetBacklogSink([this](const MessageRecord& record) { backlog_.Add(record, message_text_); });
   RegisterCommands();
 }

@@ -30,6 +30,7 @@
 #include "script/variables.h"
 #include "story/backlog.h"
 #include "story/choices.h"
+#include "story/event_cg_list.h"
 #include "story/option_file.h"
 #include "story/read_flags.h"
 #include "story/save_file.h"
@@ -141,6 +142,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // A screen covers the game: the message windows leave until the game main task comes back.
   void SuspendForScreen();
   SeenImageBits& SeenImages() { return seen_images_; }
+  const CEventCgList& EventCgs() const { return event_cgs_; }
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
   MessageDisplay& Messages() { return messages_; }
@@ -267,6 +269,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // ---- Kept in the option file ----
   CSettingsBlock settings_;
   SeenImageBits seen_images_{};
+  CEventCgList event_cgs_;
   COptionFile option_file_;
 
   // ---- The backlog (not saved) ----
