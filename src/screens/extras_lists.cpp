@@ -112,8 +112,7 @@ bool ExtrasEntryUnlocked(const ExtrasEntry& entry, const std::function<int(std::
       for (const std::string& name : entry.items) count += seen(name) ? 1 : 0;
       return entry.all_pictures ? count == entry.items.size() : count > 0;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -14,8 +14,8 @@ constexpr const char* kGallery =
     "2,全部,ＣＳＶ参照,ev_a.bmp,ev_b.bmp\r\n"
     "3,一枚,ＣＳＶ参照,ev_a.bmp,ev_c.bmp\r\n"
     "4,omake.txt,フラグ,g_x,g_y\r\n"
-    "5\r\n"                          // short line: an empty slot, reported
-    "6,一枚,なにか,ev_a.bmp\r\n"     // unknown source: locked, reported
+    "5\r\n"                       // short line: an empty slot, reported
+    "6,一枚,なにか,ev_a.bmp\r\n"  // unknown source: locked, reported
     "【二枚目】\r\n"
     "7,一枚,ＣＳＶ参照,ev_zz.bmp\r\n";
 
@@ -40,7 +40,10 @@ TEST(ExtrasLists, GalleryEntriesPagesAndDamagedLines) {
   std::set<std::string> seen{"ev_a.bmp"};
   std::map<std::string, int> vars{{"g_y", 1}};
   auto is_seen = [&](std::string_view n) { return seen.count(std::string(n)) > 0; };
-  auto var = [&](std::string_view n) { auto it = vars.find(std::string(n)); return it == vars.end() ? 0 : it->second; };
+  auto var = [&](std::string_view n) {
+    auto it = vars.find(std::string(n));
+    return it == vars.end() ? 0 : it->second;
+  };
   EXPECT_FALSE(ExtrasEntryUnlocked(e[1], var, is_seen));  // "全部" needs ev_b too
   EXPECT_TRUE(ExtrasEntryUnlocked(e[2], var, is_seen));
   EXPECT_TRUE(ExtrasEntryUnlocked(e[3], var, is_seen));
