@@ -137,4 +137,53 @@ TEST_F(TitleFlow, ANewGameStartsOnBlackNotOnTheLastPictureOfTheDemo) {
   EXPECT_EQ(red, 0);
 }
 
+// The bar on the message window in the running game: a click on a button performs its command and does
+// not advance the story; the window's hiding takes the bar along.
+TEST_F(TitleFlow, TheButtonBarOnTheWindowTakesClicksForItsCommands) {
+  std::string set = "t\r\nt\r\n0,×\r\n□画像定義終了\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n";
+  auto button = [&](const char* header, int x, int y) {
+    set += std::string(header) + "\r\n";
+    for (int look = 0; look < 5; ++look) set += "l,0," + std::to_string(x) + "," + std::to_string(y) + ",0,0,64,24\r\n";
+  };
+  button("0,×,バー,×,絶対,表示", 336, 590);
+  button("1,○,オート,×,0,表示", 0, 0);
+  button("2,○,ウィンドウ消去,×,0,表示", 66, 0);
+  set += "□定義終了\r\n";
+  WriteArchive(dir.File("msg.arc"), "brask", {{"main.txt", "<WinOn>一<KW>二<KW>三<KW>四<KW>\r\n"}});
+  for (const char* name : {"gra.arc", "snd.arc", "dat.arc"})
+    WriteArchive(dir.File(name), "brask", {{"readme.txt", "hi"}});
+  std::string keys = "slot,command\r\n0,\r\n1,\r\n2,決定\r\n";
+  WriteArchive(dir.File("system.arc"), "gromp", {{"system2.lib", Scrambled(keys)}, {"system1.lib", Scrambled(set)}});
+  app = std::make_unique<CGameApp>();
+  app->SetDataFolder(dir.path());
+  ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
+  app->SetStartAtStory(true);
+  uint32_t position_before = 0;
+  bool auto_on = false, hidden = false, bar_hidden = false;
+  app->SetFrameHook([&](uint64_t frame) {
+    CGameMain& game = app->GameMain();
+    if (frame == 60) {
+      EXPECT_TRUE(app->SystemButtons().IsGroupVisible(0)) << "WinOn shows the bar";
+      position_before = game.Interpreter().ReadPosition();
+      ClickAt(336 + 10, 590 + 10);  // オート
+    }
+    if (frame == 62) {
+      auto_on = game.AutoMode();
+      game.TrySetAuto(0);
+      EXPECT_EQ(game.Interpreter().ReadPosition(), position_before) << "the click did not advance the story";
+      ClickAt(336 + 66 + 10, 590 + 10);  // ウィンドウ消去
+    }
+    if (frame == 64) {
+      hidden = game.WindowsHidden();
+      bar_hidden = !app->SystemButtons().IsGroupVisible(0);
+      return false;
+    }
+    return true;
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_TRUE(auto_on);
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(bar_hidden);
+}
+
 }  // namespace
