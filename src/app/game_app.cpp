@@ -135,7 +135,7 @@ bool CGameApp::StartStory(std::string_view script, bool demo) {
 }
 
 CGameApp::~CGameApp() {
-  for (CTask* task : {static_cast<CTask*>(title_.get()), static_cast<CTask*>(buttons_.get())})
+  for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   title_.reset();
   yes_no_.reset();

@@ -4,6 +4,7 @@
 // without input at the menu it plays again. The menu starts the story, opens the load screen, the extras
 // and the configuration, or asks to quit.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -62,6 +63,9 @@ class CTitle : public CGameTask {
   void Resume();
   int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
                 platform::LPARAM lparam) override;
+
+  // The tasks the title puts in the task list: itself and its fade (the owner unlinks them at the end).
+  std::array<CTask*, 2> Tasks() { return {this, &fade_}; }
 
   int State() const { return state_; }
   int SelectedPart() const { return selected_; }
