@@ -81,8 +81,7 @@ CGameApp::CGameApp()
     CGameMain& game = *game_main_;
     return game.ReadFlagsTracked() && !game.PageWasRead() && !game.SkipUnreadSetting();
   };
-  // No backlog in this build yet: it is always empty.
-  buttons.backlog_empty = [] { return true; };
+  buttons.backlog_empty = [this] { return game_main_->Backlog().Count() == 0; };
   buttons.dispatch = [this](int code) { dispatcher_.Dispatch(code, 0); };
   buttons_ = std::make_unique<CSystemButtonManager>(std::move(buttons));
   screens_->SetButtons(buttons_.get());
@@ -100,6 +99,40 @@ CGameApp::CGameApp()
   title.screens = screens_.get();
   title.request_quit = [this] { RequestQuit(1); };
   title_ = std::make_unique<CTitle>(std::move(title));
+  CConfig::Services config;
+  config.screen = [this] { return &draw_.Secondary(); };
+  config.load_picture = load_picture;
+  config.load_layout = [this](std::string_view name, std::string* text) {
+    CFileBuffer file;
+    if (!files_->LoadUnscrambled(name, kSlotSystem, &file)) return false;
+    text->assign(reinterpret_cast<const char*>(file.data), file.size);
+    return true;
+  };
+  config.settings = &game_main_->Settings();
+  config.apply = [this] { game_main_->ApplyConfiguredSettings(); };
+  config.is_fullscreen = [this] { return draw_.IsFullscreen() != 0; };
+  config.stop_auto = [this] { story_->StopAutoModes(); };
+  config.write_option_file = [this] { game_main_->WriteOptionFile(); };
+  config.screens = screens_.get();
+  config.return_to_title = [this] {
+    config_->Close();
+    story_->ReturnToTitle();
+  };
+  config.title_music = [this] { title_->StartTitleMusic(); };
+  config.draw_text = [this](CDirectDrawSurface* surface, std::string_view text, int x, int y, int size,
+                            const uint8_t rgb[3]) {
+    game_main_->MessageLayout().DrawLabel(&game_main_->TextRendering(), text, size, surface, x, y, rgb[0], rgb[1],
+                                          rgb[2]);
+  };
+  config.sample_text = "雪灯りの坂道";
+  config_ = std::make_unique<CConfig>(std::move(config));
+  screens_->SetOpener([this](StoryScreen screen, CGameTask* owner) {
+    if (screen != StoryScreen::kConfig) return false;
+    if (owner == game_main_.get()) return config_->Open(game_main_.get(), &CGameMain::Resume, false);
+    if (owner == title_.get()) return config_->Open(title_.get(), &CTitle::Resume, true);
+    return false;
+  });
+  screens_->SetCloser([this] { config_->Close(); });
   yes_no_ = std::make_unique<CYesNoManager>(
       CYesNoManager::Services{screen_pictures_.get(), &game_main_->Settings(), [this] { return &draw_.Secondary(); }});
   default_quit_dialog_ = std::make_unique<CYesNoQuitDialog>(yes_no_.get());

@@ -17,6 +17,7 @@
 #include "platform/instance_lock.h"
 #include "resources/game_files.h"
 #include "screens/command_dispatcher.h"
+#include "screens/config_screen.h"
 #include "screens/key_map.h"
 #include "screens/system_buttons.h"
 #include "screens/title_screen.h"
@@ -108,6 +109,7 @@ class CGameApp : public CZEKApp {
 
   // The title screen and the system buttons.
   CTitle& Title() { return *title_; }
+  CConfig& Config() { return *config_; }
   CSystemButtonManager& SystemButtons() { return *buttons_; }
   // Starts the story at once instead of the title (authors' runs and tests).
   void SetStartAtStory(bool at_story) { start_at_story_ = at_story; }
@@ -147,6 +149,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CPictureLoader> screen_pictures_;
   std::unique_ptr<CSystemButtonManager> buttons_;
   std::unique_ptr<CTitle> title_;
+  std::unique_ptr<CConfig> config_;
   bool start_at_story_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;

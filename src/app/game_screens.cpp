@@ -2,7 +2,7 @@
 
 #include "core/log.h"
 
-bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask*) {
+bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask* owner) {
   size_t i = static_cast<size_t>(screen);
   if (i >= missing_.size()) return false;
   if (screen == StoryScreen::kTitle || screen == StoryScreen::kTitleWithoutIntro) {
@@ -11,6 +11,7 @@ bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask*) {
     title_skips_demo_ = screen == StoryScreen::kTitle;
     return true;
   }
+  if (opener_ && opener_(screen, owner)) return true;
   if (!missing_[i]) EngineLog().Write(std::string(StoryScreenName(screen)) + " is not available in this build yet");
   missing_[i] = true;
   return false;

@@ -4,6 +4,7 @@
 // keeps playing instead of waiting for a screen that never calls back.
 
 #include <bitset>
+#include <functional>
 #include <string>
 
 #include "app/app_seams.h"
@@ -15,7 +16,12 @@ class CGameScreens final : public CStoryScreens {
   explicit CGameScreens(CQuitDialog** dialog) : dialog_(dialog) {}
 
   bool OpenScreen(StoryScreen screen, CGameTask* owner) override;
-  void CloseStoryScreens() override {}
+  void CloseStoryScreens() override {
+    if (closer_) closer_();
+  }
+  // The screens the application has: the opener answers true when it opened the screen.
+  void SetOpener(std::function<bool(StoryScreen, CGameTask*)> opener) { opener_ = std::move(opener); }
+  void SetCloser(std::function<void()> closer) { closer_ = std::move(closer); }
 
   // The one Yes/No dialog of the game asks the story's questions too.
   bool IsYesNoOpen() const override { return (*dialog_)->IsOpen(); }
@@ -56,6 +62,8 @@ class CGameScreens final : public CStoryScreens {
 
  private:
   CQuitDialog** dialog_;
+  std::function<bool(StoryScreen, CGameTask*)> opener_;
+  std::function<void()> closer_;
   std::bitset<static_cast<size_t>(StoryScreen::kCount)> missing_;
   bool group0_shown_ = true;
   bool bar_shown_ = false;

@@ -243,6 +243,7 @@ void CGameMain::Resume() {
   if (messages_suspended_) {
     messages_suspended_ = false;
     draw_messages_.SetSuspended(0);
+    screens_.ShowSystemButtons(system_icon_ != 0);
   }
 }
 
@@ -573,7 +574,33 @@ void CGameMain::SuspendForScreen() {
   if (tasks_.Contains(&draw_messages_)) {
     draw_messages_.SetSuspended(1);
     messages_suspended_ = true;
+    // The system buttons go with them (the bar comes back as the story last showed it).
+    screens_.ShowSystemButtons(false);
   }
+}
+
+void CGameMain::ApplyConfiguredSettings() {
+  ApplySoundSettings();
+  bool windowed = settings_.Int(CSettingsBlock::kWindowed) == 1;
+  if (windowed && display_.IsFullscreen()) {
+    display_.SetFullscreen(0);
+  } else if (!windowed && !display_.IsFullscreen()) {
+    if (settings_.Int(CSettingsBlock::kFullscreenVariant) == 1)
+      display_.SetFullscreenWide(1);
+    else
+      display_.SetFullscreen(1);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    message_text_.colour[i] = settings_.Byte(CSettingsBlock::kTextColour + i);
+    message_text_.read_colour[i] = settings_.Byte(CSettingsBlock::kReadColour + i);
+  }
+  for (int n = 0; n < MessageDisplay::kWindows; ++n) {
+    MessageDisplay::Window* w = messages_.At(n);
+    std::copy(message_text_.colour, message_text_.colour + 3, w->record.settings.colour);
+  }
+  messages_.LoadDefaultFrame(
+      settings_.Byte(CSettingsBlock::kWindowTint), settings_.Byte(CSettingsBlock::kWindowTint + 1),
+      settings_.Byte(CSettingsBlock::kWindowTint + 2), settings_.Byte(CSettingsBlock::kWindowOpacity));
 }
 
 bool CGameMain::CheckTitleReturn() {

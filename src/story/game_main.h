@@ -136,6 +136,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CPictureLoader& Pictures() { return pictures_; }
   MessageText& MessageLayout() { return message_text_; }
   TextRenderer& TextRendering() { return text_renderer_; }
+  // What the configuration screen changed takes effect: the sound, the display mode, and the message
+  // windows' text colours, tint and opacity (the page on screen keeps the colours it was typed in).
+  void ApplyConfiguredSettings();
   // The title-return question of a screen over the game: once the dialog has closed, the request is
   // cleared and a "yes" leaves the game. True when it left.
   bool CheckTitleReturn();

@@ -64,7 +64,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {13, Reach::kStory},  // loads it and fades it in over a second
         {14, Reach::kNoEffect},
         {15, Reach::kNoEffect},
-        {16, Reach::kStory, StoryScreen::kConfig},
+        {16, Reach::kStory},  // the configuration screen opens (and is closed again below)
         {17, Reach::kStory},  // no page has gone into the backlog yet: it stays closed
         {18, Reach::kStory},
         {19, Reach::kNoEffect},
@@ -88,6 +88,12 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
     app.SetFrameHook([&](uint64_t frame) {
       if (frame < resume_at) return true;  // the first frame (and the quick load) fades in for a second
       if (next == table.size()) return frame < 500;
+      if (app.Config().IsOpen()) {
+        // Closed a frame after it opened, as the player's right click would (without writing the file).
+        app.Config().Close();
+        app.GameMain().Resume();
+        return true;
+      }
       const Expected& e = table[next++];
       if (e.code != 20 && e.code != 21) {
         EXPECT_TRUE(app.GameMain().IsGameMainRunning()) << "code " << e.code;
@@ -107,7 +113,10 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
       if (*e.unavailable) {
         EXPECT_TRUE(app.GameMain().WasUnavailable(e.unavailable)) << "code " << e.code;
       }
-      if (e.code == 4) app.Dispatcher().Dispatch(4, 0);    // the window back
+      if (e.code == 4) app.Dispatcher().Dispatch(4, 0);  // the window back
+      if (e.code == 16) {
+        EXPECT_TRUE(app.Config().IsOpen());
+      }
       if (e.code == 28) app.Dispatcher().Dispatch(28, 0);  // back to the window
       if (e.code == 13) resume_at = frame + 40;
       seen.push_back(e.code);
