@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/window.h"
+#include "platform/backend.h"
+#include "platform/shell_backend.h"
 
 extern char** environ;
 
@@ -55,12 +56,12 @@ bool IsOpenableUrl(std::string_view url) {
 
 bool OpenUrl(std::string_view url) {
   if (!IsOpenableUrl(url)) return false;
-  if (IsHeadless()) {
-    std::lock_guard<std::mutex> lock(Opened().lock);
-    Opened().urls.emplace_back(url);
-    return true;
-  }
-  return StartOpener(url);
+  return CurrentBackend().shell->OpenUrl(url);
+}
+
+void RecordOpenedUrl(std::string_view url) {
+  std::lock_guard<std::mutex> lock(Opened().lock);
+  Opened().urls.emplace_back(url);
 }
 
 bool StartOpener(std::string_view url) {

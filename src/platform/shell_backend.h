@@ -2,6 +2,7 @@
 // For platform modules only: what a shell backend does for the shell module (shell.h).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/messages.h"
@@ -28,7 +29,13 @@ class ShellBackend {
   virtual ~ShellBackend() = default;
   // Shows the box and returns the id of the button pressed.
   virtual int ShowMessageBox(const MessageBoxRequest& box) = 0;
+  // Opens an address already checked by OpenUrl (open_url.h): the desktop starts its opener, the headless
+  // backend only records it (RecordOpenedUrl).
+  virtual bool OpenUrl(std::string_view url) = 0;
 };
+
+// Adds an address to the history OpenedUrlHistory reads.
+void RecordOpenedUrl(std::string_view url);
 
 // Prints the box to standard error as "[messagebox] CAPTION: TEXT", where a person can read it when it
 // cannot be shown.

@@ -20,6 +20,10 @@ class HeadlessShellBackend final : public ShellBackend {
     answers_.pop_front();
     return answer;
   }
+  bool OpenUrl(std::string_view url) override {
+    RecordOpenedUrl(url);
+    return true;
+  }
   void Queue(int answer) {
     std::lock_guard<std::mutex> guard(lock_);
     answers_.push_back(answer);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/open_url.h"
 #include "platform/sdl/window_sdl.h"
 #include "platform/shell.h"
 #include "platform/shell_backend.h"
@@ -40,6 +41,8 @@ class SdlShellBackend final : public ShellBackend {
     }
     return pressed;
   }
+
+  bool OpenUrl(std::string_view url) override { return StartOpener(url); }
 };
 
 }  // namespace
