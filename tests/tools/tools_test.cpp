@@ -413,3 +413,30 @@ TEST(Tools, SaveShowPrintsTheFieldsAndRefusesADamagedFile) {
   EXPECT_NE(refused.output.find("not a whole save: the file is too short"), std::string::npos) << refused.output;
   EXPECT_EQ(RunTool(FERRO_SAVE_PATH, {"show"}).status, 2);
 }
+
+// The option file and the read flags are shown by their names: every variable and setting, the pages read.
+TEST(Tools, SaveShowAlsoPrintsTheOptionFileAndTheReadFlags) {
+  testing_support::TempDir dir;
+  const std::string corpus = std::string(FERRO_SAVE_SEEDS) + "/..";
+  std::string option = testing_support::ReadFileText(corpus + "/option_file/game.dat");
+  ASSERT_FALSE(option.empty());
+  testing_support::WriteFileText(dir.File("option.dat"), option);
+  ToolRun shown = RunTool(FERRO_SAVE_PATH, {"show", dir.File("option.dat")});
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  for (std::string line : {"integer variables\t3", "  G_a\t7\t(0..9)\n", "  G_s\tあいう\n", "  window opacity %\t80\n",
+                           "  text speed\t10\n", "event pictures seen\tnone\n"}) {
+    line = platform::SjisToUtf8(line);
+    EXPECT_NE(shown.output.find(line), std::string::npos) << line << " in\n" << shown.output;
+  }
+  testing_support::WriteFileText(dir.File("option.dat"), option.substr(0, option.size() - 1));
+  ToolRun refused = RunTool(FERRO_SAVE_PATH, {"show", dir.File("option.dat")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("not a whole option file"), std::string::npos) << refused.output;
+
+  testing_support::WriteFileText(dir.File("kidoku.dat"), testing_support::ReadFileText(corpus + "/kidoku/valid"));
+  shown = RunTool(FERRO_SAVE_PATH, {"show", dir.File("kidoku.dat")});
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  EXPECT_NE(shown.output.find("pages read"), std::string::npos) << shown.output;
+  testing_support::WriteFileText(dir.File("kidoku.dat"), "\x00\x00\x00\x00\x05\x00\x00");
+  EXPECT_EQ(RunTool(FERRO_SAVE_PATH, {"show", dir.File("kidoku.dat")}).status, 1);
+}
