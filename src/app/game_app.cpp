@@ -88,12 +88,13 @@ CGameApp::CGameApp()
   CTitle::Host title;
   title.screen = [this] { return &draw_.Secondary(); };
   title.load_picture = load_picture;
-  title.load_layout = [this](std::string_view name, std::string* text) {
+  auto title_host_layout = [this](std::string_view name, std::string* text) {
     CFileBuffer file;
     if (!files_->LoadUnscrambled(name, kSlotSystem, &file)) return false;
     text->assign(reinterpret_cast<const char*>(file.data), file.size);
     return true;
   };
+  title.load_layout = title_host_layout;
   title.sound = &game_main_->Sound();
   title.start_story = [this](std::string_view script, bool demo) { return StartStory(script, demo); };
   title.screens = screens_.get();
@@ -132,11 +133,28 @@ CGameApp::CGameApp()
     if (owner == title_.get()) return config_->Open(title_.get(), &CTitle::Resume, true);
     return false;
   });
-  screens_->SetCloser([this] { config_->Close(); });
+  screens_->SetCloser([this] {
+    config_->Close();
+    if (save_load_) save_load_->Close();
+  });
+  CSaveLoad::Host save_load;
+  save_load.screen = [this] { return &draw_.Secondary(); };
+  save_load.load_picture = load_picture;
+  save_load.load_layout = title_host_layout;
+  save_load.game = game_main_.get();
+  save_load.ask_title_return = [this] { dispatcher_.Dispatch(kCmdTitle, 0); };
   yes_no_ = std::make_unique<CYesNoManager>(
       CYesNoManager::Services{screen_pictures_.get(), &game_main_->Settings(), [this] { return &draw_.Secondary(); }});
   default_quit_dialog_ = std::make_unique<CYesNoQuitDialog>(yes_no_.get());
   quit_dialog_ = default_quit_dialog_.get();
+  save_load.yes_no = yes_no_.get();
+  save_load_ = std::make_unique<CSaveLoad>(std::move(save_load));
+  screens_->SetSaveLoadOpener([this](int mode, CGameTask* owner) {
+    if (!save_load_->Open(mode, owner)) return false;
+    if (owner == game_main_.get()) save_load_->SetCompletion(&CGameMain::Resume);
+    if (owner == title_.get()) save_load_->SetCompletion(&CTitle::Resume);
+    return true;
+  });
 }
 
 void CGameApp::LoadSystemButtons(bool at_startup) {
@@ -170,6 +188,8 @@ bool CGameApp::StartStory(std::string_view script, bool demo) {
 CGameApp::~CGameApp() {
   for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
+  if (save_load_ && tasks_.Contains(save_load_.get())) tasks_.Unlink(save_load_.get());
+  save_load_.reset();
   title_.reset();
   yes_no_.reset();
   game_main_.reset();

@@ -19,6 +19,7 @@
 #include "screens/command_dispatcher.h"
 #include "screens/config_screen.h"
 #include "screens/key_map.h"
+#include "screens/save_load_screen.h"
 #include "screens/system_buttons.h"
 #include "screens/title_screen.h"
 #include "script/variables.h"
@@ -88,6 +89,7 @@ class CGameApp : public CZEKApp {
   void SetQuitDialog(CQuitDialog* dialog) { quit_dialog_ = dialog ? dialog : default_quit_dialog_.get(); }
   // The game's one Yes/No dialog.
   CYesNoManager& YesNo() { return *yes_no_; }
+  CSaveLoad& SaveLoad() { return *save_load_; }
   // Replaces the key map and dispatcher as the receiver of input slots (tests watch the input this way).
   void SetInputDispatch(CInputDispatch* dispatch) { input_ = dispatch; }
   // A part that performs commands joins the dispatcher's chain behind the story and the application.
@@ -150,6 +152,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CSystemButtonManager> buttons_;
   std::unique_ptr<CTitle> title_;
   std::unique_ptr<CConfig> config_;
+  std::unique_ptr<CSaveLoad> save_load_;
   bool start_at_story_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;

@@ -5,6 +5,8 @@
 bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask* owner) {
   size_t i = static_cast<size_t>(screen);
   if (i >= missing_.size()) return false;
+  if ((screen == StoryScreen::kSave || screen == StoryScreen::kLoad) && open_save_load_)
+    return open_save_load_(screen == StoryScreen::kSave ? 0 : 1, owner);
   if (screen == StoryScreen::kTitle || screen == StoryScreen::kTitleWithoutIntro) {
     // The title is the application's own: it opens at the next frame.
     title_requested_ = true;

@@ -32,6 +32,8 @@ class CGameScreens final : public CStoryScreens {
   // group 0 counts as shown (skip and auto may be switched on); what the story shows on the bar is kept,
   // and the log says once that the bar is missing.
   void SetButtons(CSystemButtonManager* buttons) { buttons_ = buttons; }
+  // Opens the save (0) or load (1) screen over the owner; false when it cannot open.
+  void SetSaveLoadOpener(std::function<bool(int mode, CGameTask* owner)> open) { open_save_load_ = std::move(open); }
   int HitTestAtMouse() const override { return buttons_ ? buttons_->HitTestAtMouse() : -1; }
   bool IsButtonGroupVisible(int group) const override {
     if (buttons_) return buttons_->IsGroupVisible(group);
@@ -72,6 +74,7 @@ class CGameScreens final : public CStoryScreens {
   bool title_requested_ = false;
   bool title_skips_demo_ = true;
   CSystemButtonManager* buttons_ = nullptr;
+  std::function<bool(int, CGameTask*)> open_save_load_;
   bool bar_reported_ = false;
 
   void ReportBarMissing();

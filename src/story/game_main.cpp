@@ -68,7 +68,6 @@ CGameMain::CGameMain(const Services& services)
                                choices_.Draw(target, GetTickCount(),
                                              [this](const story::ChoiceEntry& entry) { ChoiceDecided(entry); });
                              });
-  if (services.game_files) option_file_.SetPath(services.game_files->DataPath("sys/option.dat"));
   // A picture of the event-CG list shown for the first time is recorded in the option file's seen bits,
   // which unlock the gallery's picture entries.
   if (services.game_files) event_cgs_.Load(*services.game_files);
@@ -320,9 +319,22 @@ void CGameMain::SaveReadFlags() {
   if (read_flags_.Tracking()) read_flags_.Save(ReadFlagPath());
 }
 
-void CGameMain::ReadOptionFile() { option_file_.Read(variables_, settings_, seen_images_); }
+// The file lies in the data folder, which is known only once the application has set it up: the path is
+// taken at the first use, not when the game main task is made.
+void CGameMain::LocateOptionFile() {
+  if (option_file_.Path().empty() && scene_.Services().files)
+    option_file_.SetPath(scene_.Services().files->DataPath("sys/option.dat"));
+}
 
-void CGameMain::WriteOptionFile() { option_file_.Write(variables_, settings_, seen_images_); }
+void CGameMain::ReadOptionFile() {
+  LocateOptionFile();
+  option_file_.Read(variables_, settings_, seen_images_);
+}
+
+void CGameMain::WriteOptionFile() {
+  LocateOptionFile();
+  option_file_.Write(variables_, settings_, seen_images_);
+}
 
 void CGameMain::Release() {
   if (tasks_.Contains(this)) tasks_.Unlink(this);

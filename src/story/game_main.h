@@ -214,6 +214,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
 
  private:
   void NewStory(std::string_view script);
+  void LocateOptionFile();
   void FadeInFirstFrame();
   void NewMessageWindows();
   void RegisterCommands();

@@ -58,8 +58,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {7, Reach::kStory},
         {8, Reach::kStory},
         {9, Reach::kStory},
-        {10, Reach::kStory, StoryScreen::kSave},
-        {11, Reach::kStory, StoryScreen::kLoad},
+        {10, Reach::kStory},  // the save screen, closed again at once
+        {11, Reach::kStory},  // the load screen
         {12, Reach::kStory},  // writes save99.sav
         {13, Reach::kStory},  // loads it and fades it in over a second
         {14, Reach::kNoEffect},
@@ -84,8 +84,14 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
     };
     size_t next = 0;
     uint64_t resume_at = 40;
+    bool close_screen = false;
     std::vector<int> seen;
     app.SetFrameHook([&](uint64_t frame) {
+      if (close_screen) {
+        app.SaveLoad().Close();
+        close_screen = false;
+        resume_at = frame + 2;
+      }
       if (frame < resume_at) return true;  // the first frame (and the quick load) fades in for a second
       if (next == table.size()) return frame < 500;
       if (app.Config().IsOpen()) {
@@ -118,6 +124,10 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         EXPECT_TRUE(app.Config().IsOpen());
       }
       if (e.code == 28) app.Dispatcher().Dispatch(28, 0);  // back to the window
+      if (e.code == 10 || e.code == 11) {
+        EXPECT_TRUE(app.SaveLoad().IsRunning()) << "code " << e.code;
+        close_screen = true;  // at the next frame
+      }
       if (e.code == 13) resume_at = frame + 40;
       seen.push_back(e.code);
       return true;
