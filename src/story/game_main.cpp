@@ -247,6 +247,13 @@ void CGameMain::Resume() {
 }
 
 void CGameMain::ShutDownStory() {
+  // A transition still running (the demo ended by a click during one) must not hand the screen back to a
+  // game that has ended.
+  for (presentation::CTransition* transition : transitions_.All())
+    if (tasks_.Contains(transition)) {
+      transition->SetOwner(nullptr);
+      transition->Finish();
+    }
   interpreter_.SetMovieRunning(false);
   sound_.StopAllChannels(interpreter_.PlayMode());
   interpreter_.ResetScript();

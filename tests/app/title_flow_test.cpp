@@ -116,6 +116,22 @@ TEST_F(TitleFlow, AnyClickDuringTheDemoEndsItAndTheMenuFadesIn) {
   EXPECT_FALSE(app->GameMain().IsGameMainRunning());
 }
 
+TEST_F(TitleFlow, ADemoEndedDuringATransitionStaysEnded) {
+  Write("<Update Cross,5000>長いデモ<TW 100000><TitleReturn>\r\n");
+  uint64_t menu_at = 0;
+  bool game_came_back = false;
+  app->SetFrameHook([&](uint64_t frame) {
+    if (frame == 20) ClickAt(10, 10);  // during the five-second fade
+    if (app->Title().State() == 10 && !menu_at) menu_at = frame;
+    if (menu_at && app->GameMain().IsGameMainRunning()) game_came_back = true;
+    return frame < 300;
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_NE(menu_at, 0u);
+  EXPECT_LT(menu_at, 150u);
+  EXPECT_FALSE(game_came_back);
+}
+
 TEST_F(TitleFlow, ANewGameStartsOnBlackNotOnTheLastPictureOfTheDemo) {
   Write("デモ<TW 300><TitleReturn>\r\n");
   int red = -1;
