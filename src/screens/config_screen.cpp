@@ -138,6 +138,7 @@ void CConfig::Leave() {
 }
 
 void CConfig::Frame() {
+  if (!open_) return;
   bool dialog = services_.screens && services_.screens->IsYesNoOpen();
   if (title_question_ && !dialog) {
     title_question_ = false;
@@ -155,6 +156,7 @@ void CConfig::Frame() {
 }
 
 void CConfig::Draw() {
+  if (!open_) return;
   CDirectDrawSurface* target = services_.screen ? services_.screen() : nullptr;
   switch (state_) {
     case 0:
