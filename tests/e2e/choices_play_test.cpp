@@ -73,11 +73,15 @@ class ChoicesPlay : public ::testing::Test {
  protected:
   // The sample game with an entry that sets the window up and goes to `label` of the first chapter.
   static std::string Build(const TempDir& work, const std::string& label) {
+    return BuildWith(work, "<JumpR ch1.txt," + label + ">\n<TitleReturn>\n");
+  }
+  // The same with `story` after the window set-up.
+  static std::string BuildWith(const TempDir& work, const std::string& story) {
     std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
     WriteFileText(work.File("src/msg/main.txt"),
                   u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n"
-                  u8"<ImageLoad 0,bg_dusk.png>\n<Update Cross,100>\n<JumpR ch1.txt," +
-                      label + ">\n<TitleReturn>\n");
+                  u8"<ImageLoad 0,bg_dusk.png>\n<Update Cross,100>\n" +
+                      story);
     std::string out = work.File("game");
     std::string command =
         std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + out + "' > /dev/null 2>&1";
@@ -221,6 +225,35 @@ TEST_F(ChoicesPlay, AutoModeTurnsThePageAfterItsDelay) {
   EXPECT_GT(red(before), 100);
   EXPECT_LT(red(after), 80);
   EXPECT_GT(blue(after), red(after));
+}
+
+TEST_F(ChoicesPlay, AutoModeWaitsForTheVoiceToEnd) {
+  TempDir work;
+  // The second page speaks for about five seconds.
+  const std::string game =
+      BuildWith(work, u8"一頁目<KW><WinClear>\n<SoundPlay 5,v_akane_002.ogg>声の頁<KW><WinClear>\n三頁目<KW>\n");
+  e2e::RunResult r = Play(game,
+                          "wait 100\nkey F7\nwait 30\nshot first.png\nwait 60\nshot voice.png\nwait 50\n"
+                          "shot still.png\nwait 140\nshot third.png\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<CDIB> shots(4);
+  const char* names[] = {"first.png", "voice.png", "still.png", "third.png"};
+  for (size_t k = 0; k < 4; ++k) ASSERT_EQ(shots[k].ReadFile(runtime.File("shots/") + names[k]), 0) << names[k];
+  // The strokes of the text in the window tell the pages apart.
+  auto text = [](const CDIB& shot) {
+    std::string strokes;
+    for (int y = 630; y < 670; ++y)
+      for (int x = 52; x < 300; ++x) {
+        const uint8_t* p = shot.Row(y) + 3 * x;
+        strokes.push_back(p[0] < 60 && p[1] < 60 && p[2] < 60 ? '#' : '.');
+      }
+    return strokes;
+  };
+  EXPECT_NE(text(shots[0]), text(shots[1]));  // the first page turned after its delay
+  // 2.7 s after the voice page appeared it still waits: the voice is speaking, although the delay is over.
+  EXPECT_EQ(text(shots[1]), text(shots[2]));
+  EXPECT_NE(text(shots[2]), text(shots[3]));  // and it turns once the voice has ended
+  EXPECT_NE(text(shots[0]), text(shots[3]));
 }
 
 }  // namespace
