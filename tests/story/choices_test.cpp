@@ -363,3 +363,24 @@ TEST_F(Choices, ASaveMadeWithTheListOpenComesBackWithTheListAndTheMaskChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Choices, HoldingTheSkipKeySkipsUntilItIsReleased) {
+  Start("一<KW>二<KW>三<KW>四<KW>五<KW>六<KW>七<KW>八<KW>\r\n");
+  Begin();
+  ASSERT_TRUE(Game().HoldToSkipSetting());
+  uint32_t first = Game().Interpreter().ReadPosition();
+  Game().SkipHold(1);
+  EXPECT_TRUE(Game().Skipping());
+  Frames(2);
+  uint32_t held = Game().Interpreter().ReadPosition();
+  EXPECT_GT(held, first);
+  Game().SkipHold(0);
+  EXPECT_FALSE(Game().Skipping());
+  Frames(5);
+  EXPECT_EQ(Game().Interpreter().ReadPosition(), held);  // released: the page waits again
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+}
+
+}  // namespace
