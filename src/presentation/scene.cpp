@@ -620,9 +620,23 @@ void CScene::ComposeObjects(CDirectDrawSurface* target) {
 }
 
 void CScene::ComposeFrame(CDirectDrawSurface* target, int movie_mode, int highlight) {
-  (void)movie_mode;
   if (!target || !target->HasSurface()) return;
-  if (!animating_) {
+  // An image movie lies under the objects, which are then composed live over it every frame.
+  const bool movie = services_.movie_playing && services_.lay_movie && services_.movie_playing();
+  if (movie) {
+    if (movie_mode == 1) target->Blt(0, 0, kWidth, kHeight, &SceneCache(), 0, 0, 0);
+    if (!services_.lay_movie(target, movie_mode, highlight)) return;
+  }
+  if (movie) {
+    for (ImageSlot& s : slots_) {
+      s.move.Advance(&s.x, &s.y);
+      s.rate.Advance(&s.surface->rate, nullptr);
+      s.shake.Advance(&s.shake_x, &s.shake_y, [this] { return Random(); });
+      s.fade.Advance(&s.alpha);
+    }
+    Changed();
+    ComposeObjects(target);
+  } else if (!animating_) {
     CDirectDrawSurface& cache = SceneCache();
     target->Blt(0, 0, kWidth, kHeight, &cache, 0, 0, 0);
   } else {
@@ -654,7 +668,6 @@ void CScene::ComposeFrame(CDirectDrawSurface* target, int movie_mode, int highli
     }
   }
   if (services_.draw_highlight) services_.draw_highlight(target);
-  (void)highlight;
 }
 
 void CScene::EyePass(CDirectDrawSurface* target) {

@@ -38,6 +38,9 @@ struct SceneServices {
   std::function<int()> random;
   // An image movie is laid under the objects (the screen is then not blacked out when nothing is shown).
   std::function<bool()> movie_playing;
+  // Lays the image movie's picture (movie mode 1) or its still (mode 0) on the target before the objects;
+  // false when the movie is shown alone this frame (a movie that does not loop).
+  std::function<bool(CDirectDrawSurface* target, int movie_mode, int highlight)> lay_movie;
   // Drawn on the finished scene each frame (the hover highlight of mask choices).
   std::function<void(CDirectDrawSurface*)> draw_highlight;
 };

@@ -12,7 +12,9 @@ bool GameProfile::Parse(std::string_view text, std::string* problems) {
   static constexpr struct {
     const char* name;
     std::string GameProfile::*key;
-  } kKeys[] = {{"archive", &GameProfile::archive_key}, {"system", &GameProfile::system_key}};
+  } kKeys[] = {{"archive", &GameProfile::archive_key},
+               {"system", &GameProfile::system_key},
+               {"movie", &GameProfile::movie_key_picture}};
   for (const auto& key : kKeys) {
     const platform::IniValue* v = platform::FindIniValue(values, "keys", key.name);
     if (!v) continue;

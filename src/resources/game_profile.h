@@ -11,6 +11,8 @@
 //   system = gromp
 //   ; the byte that raises every byte of a ".lib" file (decimal or 0x hex, 0..255)
 //   lib = 0x51
+//   ; the picture of gra.arc whose bytes open every disguised ".bmp" movie (empty: none is disguised)
+//   movie = mv_key.bmp
 //
 // Comments stand on lines of their own: everything after "=" is the value.
 
@@ -26,6 +28,7 @@ struct GameProfile {
   std::string archive_key = "brask";
   std::string system_key = "gromp";
   uint8_t lib_key = 0x51;
+  std::string movie_key_picture = "mv_key.bmp";
 
   // The index key of an archive slot: the system key for slot 4, the common key for the others.
   const std::string& KeyOfSlot(int slot) const { return slot == 4 ? system_key : archive_key; }

@@ -77,7 +77,17 @@ CGameMain::CGameMain(const Services& services)
     return index;
   };
   messages_.SetBacklogSink([this](const MessageRecord& record) { backlog_.Add(record, message_text_); });
+  movie_player_.SetServices({&tasks_, game_files_, game_files_ ? &pictures_ : nullptr, &display_, nullptr,
+                             [this] { return screens_.IsYesNoOpen(); }});
+  scene_.Services().movie_playing = [this] { return interpreter_.MovieRunning(); };
+  scene_.Services().lay_movie = [this](CDirectDrawSurface* target, int mode, int highlight) {
+    return story::LayMovie(MovieTargetsOf(), interpreter_, target, mode, highlight);
+  };
   RegisterCommands();
+}
+
+story::MovieTargets CGameMain::MovieTargetsOf() {
+  return {movie_player_, movie_, movie_frame_, game_files_, game_files_ ? &pictures_ : nullptr, &highlights_};
 }
 
 CGameMain::~CGameMain() {
@@ -113,6 +123,7 @@ void CGameMain::RegisterCommands() {
   RegisterSoundCommands(
       table, sound_, variables_,
       {[this] { return Skipping(); }, [this](int k, std::string_view name) { backlog_.RegisterVoice(k, name); }});
+  story::RegisterMovieCommands(table, interpreter_, MovieTargetsOf());
   story::RegisterChoiceCommands(table, choices_, read_flags_, interpreter_,
                                 {[](int* x, int* y) { Mouse().GetPosition(x, y); },
                                  [this] {
@@ -172,7 +183,7 @@ void CGameMain::NewStory(std::string_view script) {
   backlog_.Clear();
   NewMessageWindows();
   tarot_.fill(TarotEntry());
-  movie_ = MovieRecord();
+  story::StopMovie(MovieTargetsOf(), interpreter_);
   highlights_.Load(files_);
   scene_.Create(kDefaultImageSlots);
   // A new game starts on black, not on the last picture of the game before it (the demo's, say).
@@ -239,6 +250,10 @@ void CGameMain::FadeInFirstFrame() {
 void CGameMain::Resume() {
   Start(kPriority);
   advance_request_ = false;
+  // A looping image movie that a screen over the story stopped plays again.
+  if (interpreter_.MovieRunning() && movie_.loop == 1 && settings_.Int(CSettingsBlock::kLayerMovies) == 1 &&
+      !movie_player_.IsRunning())
+    story::RestoreMovie(MovieTargetsOf(), interpreter_, 1);
   if (messages_suspended_) {
     messages_suspended_ = false;
     draw_messages_.SetSuspended(0);
@@ -254,7 +269,7 @@ void CGameMain::ShutDownStory() {
       transition->SetOwner(nullptr);
       transition->Finish();
     }
-  interpreter_.SetMovieRunning(false);
+  story::StopMovie(MovieTargetsOf(), interpreter_);
   sound_.StopAllChannels(interpreter_.PlayMode());
   interpreter_.ResetScript();
   scene_.Release();
@@ -388,6 +403,10 @@ void CGameMain::Frame() {
   }
   // The music comes back up once no voice plays.
   sound_.FrameUpdate();
+  if (story::MovieHoldsScript(interpreter_, movie_player_)) {
+    advance_request_ = false;  // a click on the movie does not turn the page after it
+    return;
+  }
   if (interpreter_.WaitPending()) return;  // an advance request stays pending
   // The auto delay counts from the moment the page's last character started.
   if (messages_.TypedTime() != typed_time_) {
@@ -469,7 +488,9 @@ void CGameMain::ChoiceDecided(const story::ChoiceEntry& entry) {
 
 void CGameMain::Draw() {
   CDirectDrawSurface& target = display_.Secondary();
-  scene_.ComposeFrame(&target);
+  // "movie.ini" is read only while an image movie runs.
+  const int layer_movies = interpreter_.MovieRunning() && game_files_ ? game_files_->MoviesEnabled() : 1;
+  scene_.ComposeFrame(&target, layer_movies, layer_movies);
   if (choices_.MaskOpen() && !windows_hidden_) {
     int x = 0, y = 0;
     Mouse().GetPosition(&x, &y);
@@ -760,6 +781,8 @@ void CGameMain::ApplySoundSettings() {
     s.character_mute[k] = settings_.Int(CSettingsBlock::kCharacterVoiceMute + 4 * k);
   }
   sound_.ApplySoundSettings();
+  // Movies play at the music volume.
+  movie_player_.SetVolume(sound_.System(1).EffectiveVolume());
 }
 
 void CGameMain::EnterScript(std::string_view name, uint32_t position) {

@@ -20,6 +20,7 @@
 #include "graphics/picture_loader.h"
 #include "presentation/message_text.h"
 #include "presentation/message_window.h"
+#include "presentation/movie_player.h"
 #include "presentation/scene.h"
 #include "presentation/text_renderer.h"
 #include "presentation/transitions.h"
@@ -30,6 +31,7 @@
 #include "script/variables.h"
 #include "story/backlog.h"
 #include "story/choices.h"
+#include "story/commands/movie_commands.h"
 #include "story/event_cg_list.h"
 #include "story/option_file.h"
 #include "story/read_flags.h"
@@ -121,6 +123,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   presentation::CWeather& Weather() { return weather_; }
   presentation::WeatherSettings& WeatherParameters() { return weather_settings_; }
   CSoundChannels& Sound() { return sound_; }
+  // The movie player (full-screen movies and the image movie under the scene) and the image movie record.
+  presentation::CMovieDxShow& Movies() { return movie_player_; }
+  const MovieRecord& MovieState() const { return movie_; }
   // Pushes the sound part of the settings block into both banks of sound channels.
   void ApplySoundSettings();
   // "option.dat": the variable table, the settings block and the seen bits. Reading applies the global
@@ -261,6 +266,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   std::string save_folder_;
   CHighlightTable highlights_;      // read at every new game
   CDirectDrawSurface first_frame_;  // the new game's first frame, faded in
+  presentation::CMovieDxShow movie_player_;
+  CDirectDrawSurface movie_frame_;  // the image movie's current picture
+  story::MovieTargets MovieTargetsOf();
 
   // ---- Kept across plays ----
   story::CReadFlagStore read_flags_;

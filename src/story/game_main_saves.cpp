@@ -267,7 +267,7 @@ void CGameMain::RestoreSave(const story::SaveFile& s) {
   SetSystemIcon(s.system_icon != 0);
   save_run_ = s.save_run;
   movie_ = s.movie;
-  if (movie_.loop == 1) ReportUnavailable("ImageMovie");
+  story::RestoreMovie(MovieTargetsOf(), interpreter_, settings_.Int(CSettingsBlock::kLayerMovies));
   interpreter_.RefreshSceneTitle();
   story::RestartWeather(
       {weather_, weather_settings_, [this] { return &display_.Secondary(); }, scene_.Services().pictures});
