@@ -99,6 +99,13 @@ CGameApp::CGameApp()
   title.start_story = [this](std::string_view script, bool demo) { return StartStory(script, demo); };
   title.screens = screens_.get();
   title.request_quit = [this] { RequestQuit(1); };
+  title.chosen_save = [this] { return save_load_ ? save_load_->ChosenFile() : std::string(); };
+  title.start_from_save = [this](const std::string& file) {
+    if (!StartStory("", false)) return false;
+    // A save that does not load (the player is told why) leaves the game for the title again.
+    if (game_main_->LoadSave(file) != 1) game_main_->LeaveGame();
+    return true;
+  };
   title_ = std::make_unique<CTitle>(std::move(title));
   CConfig::Services config;
   config.screen = [this] { return &draw_.Secondary(); };

@@ -79,6 +79,7 @@ void CTitle::FadeTo(uint32_t ms, int next) {
     before_.Blt(0, 0, kScreenWidth, kScreenHeight, screen, 0, 0, 0);
     presentation::TransitionPictures pictures{screen, &before_, &compose_};
     if (fade_.Start(pictures, ms)) {
+      fading_ = true;
       fade_.SetOwner(this);
       fade_.SetCompletion(&CTitle::Resume);
       Finish();
@@ -89,8 +90,11 @@ void CTitle::FadeTo(uint32_t ms, int next) {
 }
 
 void CTitle::Resume() {
-  bool skipped = fade_.decided1_ || fade_.decided2_;
   Start(kPriority);
+  // A screen opened from the title came back: the state it left stays (8, or 13 after the load screen).
+  if (!fading_) return;
+  fading_ = false;
+  bool skipped = fade_.decided1_ || fade_.decided2_;
   state_ = next_state_;
   // A click through the parts' fade-in shows the whole menu at once.
   if (skipped && fade_from_ >= 2 && fade_from_ <= 7) {
@@ -156,12 +160,21 @@ void CTitle::Frame() {
       state_ = OpenScreenFromTitle(StoryScreen::kLoad) ? 13 : 10;
       if (state_ == 13) Finish();
       break;
-    case 13:
+    case 13: {
+      std::string save = host_.chosen_save ? host_.chosen_save() : std::string();
+      if (!save.empty()) {
+        StopMusic(1000);
+        state_ = 0;
+        Finish();
+        if (!host_.start_from_save || !host_.start_from_save(save)) Open(true);
+        break;
+      }
       // Back from the load screen without a save: the menu at once, the music from the start.
       StopMusic(0);
       StartTitleMusic();
       state_ = 8;
       break;
+    }
     default: break;
   }
   if (state_ == 10) Hover();

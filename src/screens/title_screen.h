@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/game_task.h"
@@ -48,6 +49,10 @@ class CTitle : public CGameTask {
     // The load screen, the extras and the configuration (false: not opened, the menu stays).
     CStoryScreens* screens = nullptr;
     std::function<void()> request_quit;
+    // The save chosen on the load screen opened from the title ("" for none), and starting the story from
+    // it (false: not started, the title shows again).
+    std::function<std::string()> chosen_save;
+    std::function<bool(const std::string& file)> start_from_save;
   };
 
   explicit CTitle(Host host);
@@ -84,8 +89,9 @@ class CTitle : public CGameTask {
 
   Host host_;
   int state_ = 0;
-  int next_state_ = 0;  // where a fade goes on
-  int fade_from_ = 0;   // the state that started it
+  int next_state_ = 0;   // where a fade goes on
+  int fade_from_ = 0;    // the state that started it
+  bool fading_ = false;  // Resume is the fade's callback (else a screen's)
   int selected_ = kNone;
   bool pressed_ = false;
   bool clicked_ = false;

@@ -64,6 +64,11 @@ class Title : public testing_support::FreshProcess {
     };
     host.screens = &screens;
     host.request_quit = [this] { ++quits; };
+    host.chosen_save = [this] { return chosen; };
+    host.start_from_save = [this](const std::string& file) {
+      stories.push_back("save " + file);
+      return true;
+    };
     title = std::make_unique<CTitle>(std::move(host));
   }
   // Steps until the idle menu (state 10), at most `frames` frames.
@@ -88,6 +93,7 @@ class Title : public testing_support::FreshProcess {
   NoScreens screens;
   std::vector<std::string> layouts, stories;
   int quits = 0;
+  std::string chosen;
   std::unique_ptr<CTitle> title;
 };
 
@@ -225,6 +231,29 @@ TEST_F(Title, ADamagedOrMissingMenuLayoutStillOpensWithWhatIsValid) {
   EXPECT_EQ(title->State(), 10);
   MoveTo(0, 0);
   EXPECT_EQ(title->SelectedPart(), 0);
+}
+
+TEST_F(Title, BackFromTheLoadScreenTheChosenSaveStartsOrTheMenuComesBackAtOnce) {
+  screens.available = true;
+  title->Open(true);
+  ToMenu();
+  for (const char* save : {"", "save003.sav"}) {
+    chosen = save;
+    MoveTo(500, 470);
+    Click();
+    title->Frame();
+    EXPECT_EQ(title->State(), 13) << "the load screen has the screen";
+    title->Resume();  // the load screen closed
+    title->Frame();
+    if (*save) {
+      EXPECT_EQ(stories, std::vector<std::string>{"save save003.sav"});
+      EXPECT_EQ(title->State(), 0);
+    } else {
+      EXPECT_EQ(title->State(), 8) << "no save: the menu at once";
+      ToMenu();
+      EXPECT_EQ(title->State(), 10);
+    }
+  }
 }
 
 }  // namespace
