@@ -16,6 +16,7 @@
 
 #include <time.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -174,6 +175,58 @@ void BM_StoryFrameTypical_Ref(benchmark::State& state) { SpinBudget(state, 2000)
 BENCHMARK(BM_StoryFrameTypical_Ref)->Unit(benchmark::kMillisecond);
 void BM_StoryFrameHeavy_Ref(benchmark::State& state) { SpinBudget(state, 4000); }
 BENCHMARK(BM_StoryFrameHeavy_Ref)->Unit(benchmark::kMillisecond);
+
+// Saving and loading the heavy scene: the thumbnail, the whole state written field by field, the file
+// written through a temporary file with fsync and rename; the load reads and checks the whole file, then
+// rebuilds the windows (their pages laid out and rendered again), the scene and the channels. The aims are
+// 20 ms and 30 ms; the references spin for those budgets.
+std::string HeavyScript() {
+  std::string script = "<WinCurrent 1><WinImage window.bmp><WinPos 12,20><WinMsgHome 40,44><WinOn>\r\n";
+  script += "<WinCurrent 2><WinImage window.bmp><WinPos 12,300><WinMsgHome 40,44><WinOn>\r\n";
+  script += "<WinCurrent 0><WinPos 12,580><WinMsgHome 40,44><WinOn>\r\n<EasySnow ON,Now>\r\n";
+  script += "<WinCurrent 1>";
+  script += kLongText;
+  script += "<TW 1><WinCurrent 2>";
+  script += kLongText;
+  script += "<TW 1><WinCurrent 0>【あかね】\r\n";
+  script += kLongText;
+  script += "<KW>\r\n";
+  return script;
+}
+
+struct SaveFolder {
+  SaveFolder() {
+    char name[] = "/tmp/ferro-save-bench-XXXXXX";
+    path = mkdtemp(name) ? name : "/tmp";
+  }
+  ~SaveFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string path;
+};
+
+void BM_SaveHeavy(benchmark::State& state) {
+  StoryPage page(HeavyScript(), 6);
+  SaveFolder folder;
+  page.game->SetSaveFolder(folder.path);
+  for (auto _ : state) {
+    if (page.game->WriteSave("save3.sav") != 1) state.SkipWithError("the save was not written");
+  }
+}
+BENCHMARK(BM_SaveHeavy)->Unit(benchmark::kMillisecond);
+void BM_SaveHeavy_Ref(benchmark::State& state) { SpinBudget(state, 20000); }
+BENCHMARK(BM_SaveHeavy_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_LoadHeavy(benchmark::State& state) {
+  StoryPage page(HeavyScript(), 6);
+  SaveFolder folder;
+  page.game->SetSaveFolder(folder.path);
+  if (page.game->WriteSave("save3.sav") != 1) state.SkipWithError("the save was not written");
+  for (auto _ : state) {
+    if (page.game->LoadSave("save3.sav") != 1) state.SkipWithError("the save was not loaded");
+  }
+}
+BENCHMARK(BM_LoadHeavy)->Unit(benchmark::kMillisecond);
+void BM_LoadHeavy_Ref(benchmark::State& state) { SpinBudget(state, 30000); }
+BENCHMARK(BM_LoadHeavy_Ref)->Unit(benchmark::kMillisecond);
 
 #ifdef FERRO_SAMPLE_GAME
 void BM_SkipThroughput(benchmark::State& state) {
