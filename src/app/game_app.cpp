@@ -195,8 +195,12 @@ bool CGameApp::StartStory(std::string_view script, bool demo) {
 CGameApp::~CGameApp() {
   for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
-  if (save_load_ && tasks_.Contains(save_load_.get())) tasks_.Unlink(save_load_.get());
+  // Screens and the dialog still in the list at the end leave it before they go.
+  for (CTask* task :
+       {static_cast<CTask*>(save_load_.get()), static_cast<CTask*>(config_.get()), static_cast<CTask*>(yes_no_.get())})
+    if (task && tasks_.Contains(task)) tasks_.Unlink(task);
   save_load_.reset();
+  config_.reset();
   title_.reset();
   yes_no_.reset();
   game_main_.reset();
