@@ -48,6 +48,10 @@ void AddGeneratedPictures(GameBuild& build);
 // are spoken by espeak-ng; without it they are left out with a note on standard output.
 void AddGeneratedSounds(GameBuild& build);
 
+// Step: the movies rendered from the recipes of the source folder's "movies/movies.txt" into the output's
+// "movie" folder (MPEG-1 with MP2 sound), the disguised copies, and the key picture into gra.arc.
+void AddGeneratedMovies(GameBuild& build);
+
 // UTF-8 text to CP932 with CR LF line ends (a byte order mark dropped); false with the reason when a
 // character has no CP932 form.
 bool ConvertText(const std::vector<uint8_t>& utf8, std::vector<uint8_t>* sjis, std::string* error);
