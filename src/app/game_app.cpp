@@ -106,6 +106,7 @@ CGameApp::CGameApp()
     if (game_main_->LoadSave(file) != 1) game_main_->LeaveGame();
     return true;
   };
+  SetUpExtras(title);
   title_ = std::make_unique<CTitle>(std::move(title));
   CConfig::Services config;
   config.screen = [this] { return &draw_.Secondary(); };
@@ -164,6 +165,37 @@ CGameApp::CGameApp()
   });
 }
 
+void CGameApp::SetUpExtras(const CTitle::Host& title) {
+  ExtrasHost host;
+  host.screen = title.screen;
+  host.load_picture = title.load_picture;
+  host.load_layout = title.load_layout;
+  host.load_list = [this](std::string_view name, std::string* text) {
+    CFileBuffer file;
+    if (!files_->FileExists(name, kSlotData) || !files_->LoadFile(name, kSlotData, &file)) return false;
+    text->assign(reinterpret_cast<const char*>(file.data), file.size);
+    return true;
+  };
+  host.variable = [this](std::string_view name) { return static_cast<int>(variables_.GetInt(name)); };
+  host.seen = [this](std::string_view picture) {
+    return IsSeen(game_main_->SeenImages(), game_main_->EventCgIndex(picture));
+  };
+  host.replay = [this](std::string_view script, int play_mode) {
+    if (!StartStory(script, false)) return false;
+    if (story_ == game_main_.get()) game_main_->Interpreter().SetPlayMode(play_mode);
+    return true;
+  };
+  host.sound = title.sound;
+  host.screens = screens_.get();
+  gallery_ = std::make_unique<CModeCg>(host);
+  screens_->SetExtras([this](StoryScreen screen, bool fresh) {
+    switch (screen) {
+      case StoryScreen::kGallery: return gallery_->Open(fresh);
+      default: return false;
+    }
+  });
+}
+
 void CGameApp::LoadSystemButtons(bool at_startup) {
   CFileBuffer file;
   if (files_->LoadUnscrambled("system1.lib", kSlotSystem, &file)) {
@@ -193,7 +225,8 @@ bool CGameApp::StartStory(std::string_view script, bool demo) {
 }
 
 CGameApp::~CGameApp() {
-  for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get())})
+  for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
+                      static_cast<CTask*>(gallery_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   // Screens and the dialog still in the list at the end leave it before they go.
   for (CTask* task :

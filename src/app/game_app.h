@@ -16,6 +16,7 @@
 #include "graphics/picture_loader.h"
 #include "platform/instance_lock.h"
 #include "resources/game_files.h"
+#include "screens/cg_gallery.h"
 #include "screens/command_dispatcher.h"
 #include "screens/config_screen.h"
 #include "screens/key_map.h"
@@ -23,6 +24,7 @@
 #include "screens/system_buttons.h"
 #include "screens/title_screen.h"
 #include "script/variables.h"
+#include "story/event_cg_list.h"
 #include "story/game_main.h"
 #include "story/game_script_files.h"
 #include "story/story_link.h"
@@ -112,6 +114,7 @@ class CGameApp : public CZEKApp {
   // The title screen and the system buttons.
   CTitle& Title() { return *title_; }
   CConfig& Config() { return *config_; }
+  CModeCg& Gallery() { return *gallery_; }
   CSystemButtonManager& SystemButtons() { return *buttons_; }
   // Starts the story at once instead of the title (authors' runs and tests).
   void SetStartAtStory(bool at_story) { start_at_story_ = at_story; }
@@ -124,6 +127,8 @@ class CGameApp : public CZEKApp {
   void HandleCommand(uint32_t command);
   // Reads "system1.lib" into the system buttons; at start-up a missing file is said in a message box.
   void LoadSystemButtons(bool at_startup);
+  // The extras screens, on the title's pictures and sound.
+  void SetUpExtras(const CTitle::Host& title);
   void DiscardQueuedClicks();
 
   int quit_requested_ = 0;
@@ -153,6 +158,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CTitle> title_;
   std::unique_ptr<CConfig> config_;
   std::unique_ptr<CSaveLoad> save_load_;
+  std::unique_ptr<CModeCg> gallery_;
   bool start_at_story_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;

@@ -14,6 +14,7 @@ bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask* owner) {
     return true;
   }
   if (opener_ && opener_(screen, owner)) return true;
+  if (open_extras_ && open_extras_(screen, owner != nullptr)) return true;
   if (!missing_[i]) EngineLog().Write(std::string(StoryScreenName(screen)) + " is not available in this build yet");
   missing_[i] = true;
   return false;

@@ -55,6 +55,10 @@ class CGameScreens final : public CStoryScreens {
   // Whether the title asked for skips the demo (leaving a normal game or the demo) or plays it first.
   bool TitleSkipsDemo() const { return title_skips_demo_; }
   void SetPanicShowing(bool showing) { panic_ = showing; }
+  // The extras screens (gallery, scene list, music room, treasure screen): opens one, fresh when a screen
+  // of the menus asks (an owner is given) and as it was left when a replay returns; false when refused.
+  using ExtrasOpener = std::function<bool(StoryScreen screen, bool fresh)>;
+  void SetExtras(ExtrasOpener open) { open_extras_ = std::move(open); }
   // The screens asked for that do not exist yet, by StoryScreen (for tests and the log).
   bool WasMissing(StoryScreen screen) const { return missing_[static_cast<size_t>(screen)]; }
   const std::string& SceneTitle() const { return title_; }
@@ -75,6 +79,7 @@ class CGameScreens final : public CStoryScreens {
   bool title_skips_demo_ = true;
   CSystemButtonManager* buttons_ = nullptr;
   std::function<bool(int, CGameTask*)> open_save_load_;
+  ExtrasOpener open_extras_;
   bool bar_reported_ = false;
 
   void ReportBarMissing();

@@ -70,9 +70,8 @@ CGameMain::CGameMain(const Services& services)
                              });
   // A picture of the event-CG list shown for the first time is recorded in the option file's seen bits,
   // which unlock the gallery's picture entries.
-  if (services.game_files) event_cgs_.Load(*services.game_files);
   scene_.Services().event_cg_index = [this](std::string_view name) {
-    const int index = event_cgs_.Find(name);
+    const int index = EventCgIndex(name);
     ::MarkSeen(seen_images_, index);
     return index;
   };
@@ -346,6 +345,15 @@ void CGameMain::SaveReadFlags() {
 void CGameMain::LocateOptionFile() {
   if (option_file_.Path().empty() && scene_.Services().files)
     option_file_.SetPath(scene_.Services().files->DataPath("sys/option.dat"));
+}
+
+int CGameMain::EventCgIndex(std::string_view picture) {
+  // The list is read on first use, once the archives are open.
+  if (!event_cgs_loaded_ && game_files_) {
+    event_cgs_.Load(*game_files_);
+    event_cgs_loaded_ = true;
+  }
+  return event_cgs_.Find(picture);
 }
 
 void CGameMain::ReadOptionFile() {

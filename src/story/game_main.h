@@ -150,7 +150,8 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // A screen covers the game: the message windows leave until the game main task comes back.
   void SuspendForScreen();
   SeenImageBits& SeenImages() { return seen_images_; }
-  const CEventCgList& EventCgs() const { return event_cgs_; }
+  // The index of a picture in the event-CG list ("イベントＣＧリスト.csv"), or -1.
+  int EventCgIndex(std::string_view picture);
   CStoryScreens& Screens() { return screens_; }
   CDraw& Display() { return display_; }
   MessageDisplay& Messages() { return messages_; }
@@ -282,6 +283,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CSettingsBlock settings_;
   SeenImageBits seen_images_{};
   CEventCgList event_cgs_;
+  bool event_cgs_loaded_ = false;
   COptionFile option_file_;
 
   // ---- The backlog (not saved) ----
