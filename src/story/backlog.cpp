@@ -117,8 +117,9 @@ int CHistory::Open(CGameTask* owner) {
   position_ = count_ - 1;  // the newest entry at the top
   pressed_ = released_ = dragging_ = false;
 
+  CPictureLoader* pictures = game_.Pictures();
   chip_.Release();
-  game_.Pictures().LoadSurface(kChipName, &chip_);
+  if (pictures) pictures->LoadSurface(kChipName, &chip_);
   // The game picture (without its message windows) under the veil of the backlog picture.
   CDirectDrawSurface& screen = game_.Display().Secondary();
   background_.Release();
@@ -126,7 +127,7 @@ int CHistory::Open(CGameTask* owner) {
   background_.Blt(0, 0, screen.Width(), screen.Height(), &screen, 0, 0, 0);
   game_.Scene().ComposeFrame(&background_);
   CDirectDrawSurface veil;
-  if (game_.Pictures().LoadSurface(kBackgroundName, &veil) == 1)
+  if (pictures && pictures->LoadSurface(kBackgroundName, &veil) == 1)
     background_.Blt(0, 0, veil.Width(), veil.Height(), &veil, 0, 0, 2);
   text_.Release();
   text_.Create(1024, 768);

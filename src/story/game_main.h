@@ -138,7 +138,8 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // The pages of the story so far and the screen that shows them.
   CBacklogRing& Backlog() { return backlog_; }
   CHistory& History() { return history_; }
-  CPictureLoader& Pictures() { return pictures_; }
+  // The picture loader of the story's screens; none when the game reads no files (tools, tests).
+  CPictureLoader* Pictures() { return scene_.Services().pictures; }
   MessageText& MessageLayout() { return message_text_; }
   TextRenderer& TextRendering() { return text_renderer_; }
   // What the configuration screen changed takes effect: the sound, the display mode, and the message

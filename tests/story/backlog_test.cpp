@@ -4,7 +4,15 @@
 
 #include <string>
 
+#include "core/receiver.h"
+#include "core/task.h"
+#include "graphics/draw.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
 #include "presentation/message_text.h"
+#include "story/command_codes.h"
+#include "story/game_main.h"
 
 namespace {
 
@@ -53,6 +61,86 @@ TEST(BacklogRing, KeepsTheLast99PagesWithTheirVoicesOldestFirst) {
   ring->Clear();
   EXPECT_EQ(ring->Count(), 0);
   EXPECT_TRUE(ring->CurrentVoices()[2].empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The backlog screen over a game main task playing four pages.
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::InitBackend(platform::Backend::Headless));
+    platform::SetClock(&clock);
+    CGameTask::Bind(&tasks, &receivers);
+    files.Add(script::kDataSlot, "variable.csv", "種類,名前,初期値,最小値,最大値\r\nINT,flag,0,0,9\r\n");
+    files.Add(script::kScriptSlot, "main.txt", "一頁<KW><WinClear>二頁<KW><WinClear>三頁<KW><WinClear>四頁<KW>\r\n");
+    game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+    game->Settings().SetInt(CSettingsBlock::kTextSpeed, 12);
+    ASSERT_TRUE(game->StartGame(""));
+  }
+  void TearDown() override {
+    game.reset();
+    CGameTask::Bind(nullptr, nullptr);
+    platform::SetClock(nullptr);
+    platform::ShutdownBackend();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      tasks.BeginFrame();
+      tasks.RunAll(0);
+      tasks.RunAll(1);
+      tasks.EndFrame();
+      clock.Advance(33);
+    }
+  }
+  void Key(uint32_t vk) { game->History().OnMessage(nullptr, platform::WM_KEYDOWN, vk, 0); }
+
+  platform::ManualClock clock{0, false};
+  CTaskList tasks;
+  CReceiverList receivers;
+  CDraw display;
+  script::VariableTable variables;
+  script::MemoryFiles files;
+  CNoStoryScreens screens;
+  std::unique_ptr<CGameMain> game;
+};
+
+TEST_F(HistoryTest, OpensOnTheNewestPageScrollsAndPageDownTwiceReturnsToTheStory) {
+  EXPECT_FALSE(game->PerformCommand(kCmdBacklog) && game->History().IsOpen());  // nothing read yet
+  Frames(2);
+  for (int page = 0; page < 3; ++page) {
+    game->PerformCommand(kCmdDecide);
+    Frames(3);
+  }
+  ASSERT_EQ(game->Backlog().Count(), 3);
+  game->PerformCommand(kCmdBacklog);
+  EXPECT_TRUE(game->History().IsOpen());
+  Frames(2);
+  EXPECT_FALSE(game->IsGameMainRunning());
+  EXPECT_EQ(game->History().Position(), 2);  // the newest at the top
+  EXPECT_EQ(game->History().Layouts()[0].index, 2);
+  // The wheel away from the player goes back, toward the player forward.
+  game->History().OnMessage(nullptr, platform::WM_MOUSEWHEEL, platform::MakeWParam(0, platform::WHEEL_DELTA), 0);
+  EXPECT_EQ(game->History().Position(), 1);
+  EXPECT_EQ(game->History().Layouts()[1].index, 2);
+  Key(platform::VK_PRIOR);
+  Key(platform::VK_PRIOR);
+  EXPECT_EQ(game->History().Position(), 0);
+  Key(platform::VK_NEXT);
+  Key(platform::VK_NEXT);
+  Key(platform::VK_NEXT);  // past the last entry: nothing shown
+  EXPECT_EQ(game->History().Position(), 3);
+  EXPECT_EQ(game->History().Layouts()[0].index, -1);
+  Key(platform::VK_NEXT);  // and once more: back to the story
+  Frames(3);
+  EXPECT_FALSE(game->History().IsOpen());
+  EXPECT_TRUE(game->IsGameMainRunning());
+  // A new game starts with an empty backlog.
+  game->LeaveGame();
+  ASSERT_TRUE(game->StartGame(""));
+  EXPECT_EQ(game->Backlog().Count(), 0);
 }
 
 }  // namespace
