@@ -135,15 +135,25 @@ CGameApp::CGameApp()
   };
   config.sample_text = "雪灯りの坂道";
   config_ = std::make_unique<CConfig>(std::move(config));
+  CreateStoryScreens();
   screens_->SetOpener([this](StoryScreen screen, CGameTask* owner) {
-    if (screen != StoryScreen::kConfig) return false;
-    if (owner == game_main_.get()) return config_->Open(game_main_.get(), &CGameMain::Resume, false);
-    if (owner == title_.get()) return config_->Open(title_.get(), &CTitle::Resume, true);
-    return false;
+    bool over_game = owner == game_main_.get();
+    switch (screen) {
+      case StoryScreen::kConfig:
+        if (over_game) return config_->Open(game_main_.get(), &CGameMain::Resume, false);
+        if (owner == title_.get()) return config_->Open(title_.get(), &CTitle::Resume, true);
+        return false;
+      // The affection screen and the tarot reading open over the game only.
+      case StoryScreen::kTarot: return over_game && tarot_->Open(game_main_.get(), &CGameMain::Resume) == 1;
+      case StoryScreen::kAffection: return over_game && love_->Open(game_main_.get(), &CGameMain::Resume) == 1;
+      default: return false;
+    }
   });
   screens_->SetCloser([this] {
     config_->Close();
+    tarot_->Close();
     if (save_load_) save_load_->Close();
+    love_->Close();
   });
   CSaveLoad::Host save_load;
   save_load.screen = [this] { return &draw_.Secondary(); };
@@ -196,6 +206,32 @@ void CGameApp::SetUpExtras(const CTitle::Host& title) {
   });
 }
 
+void CGameApp::CreateStoryScreens() {
+  OverlayScreenHost host;
+  host.screen = [this] { return &draw_.Secondary(); };
+  host.load_picture = [this](std::string_view name, CDirectDrawSurface* surface) {
+    return screen_pictures_->LoadSurface(name, surface) == 1;
+  };
+  host.screens = screens_.get();
+  host.redraw_owner = [this](CTask* owner, CDirectDrawSurface* into) {
+    return owner == game_main_.get() && game_main_->RedrawGameScreen(into);
+  };
+  CTarot::Host tarot{host, [this] { return &game_main_->TarotEntries(); },
+                     [this](int entry) { game_main_->TarotChosen(entry); }, [this] { quit_dialog_->SetResult(0); }};
+  tarot_ = std::make_unique<CTarot>(std::move(tarot));
+  CLoveStatus::Host love{host, &variables_, [this] { game_main_->CheckTitleReturn(); }};
+  love_ = std::make_unique<CLoveStatus>(std::move(love));
+  panic_ = std::make_unique<CPanicManager>();
+  panic_->SetChangeHook([this](bool active) { PanicChanged(active); });
+}
+
+void CGameApp::PanicChanged(bool active) {
+  screens_->SetPanicShowing(active);
+  if (active && story_->IsGameMainRunning()) story_->StopAutoModes();
+  game_main_->Sound().SetPanicMode(active);
+  game_main_->ApplySoundSettings();
+}
+
 void CGameApp::LoadSystemButtons(bool at_startup) {
   CFileBuffer file;
   if (files_->LoadUnscrambled("system1.lib", kSlotSystem, &file)) {
@@ -226,7 +262,8 @@ bool CGameApp::StartStory(std::string_view script, bool demo) {
 
 CGameApp::~CGameApp() {
   for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
-                      static_cast<CTask*>(gallery_.get())})
+                      static_cast<CTask*>(gallery_.get()), static_cast<CTask*>(tarot_.get()),
+                      static_cast<CTask*>(love_.get()), static_cast<CTask*>(panic_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   // Screens and the dialog still in the list at the end leave it before they go.
   for (CTask* task :
@@ -236,6 +273,9 @@ CGameApp::~CGameApp() {
   config_.reset();
   title_.reset();
   yes_no_.reset();
+  tarot_.reset();
+  love_.reset();
+  panic_.reset();
   game_main_.reset();
   // Released in the order they were created.
   error_log_.reset();
@@ -275,6 +315,13 @@ void CGameApp::InputEntry(int slot, int down) {
     return;
   }
   int code = key_map_->CodeOf(slot);
+  // The panic key is the panic screen's own; while it hides the game nothing else reaches the game, so
+  // that the game comes back exactly as it was.
+  if (code == kCmdPanic) {
+    if (!down) panic_->Toggle();
+    return;
+  }
+  if (panic_->IsActive()) return;
   if (code == kCmdMinimise && !down) story_->OnDeactivated();
   dispatcher_.Dispatch(code, down);
 }
@@ -437,6 +484,11 @@ int CGameApp::MessageLoop() {
     return 0;
   }
   story_->PrepareAtStartup();
+  // The panic screen first, so that its receiver stands before every screen's while it hides the game.
+  // The panic picture is the game's choice; without one the cover is a blank page.
+  if (files_->FileExists(CPanicManager::kPicture, kSlotPictures))
+    screen_pictures_->LoadSurface(CPanicManager::kPicture, &panic_picture_);
+  panic_->Start(&draw_.Secondary(), &panic_picture_);
   if (start_hook_) {
     start_hook_();
   } else if (start_at_story_) {

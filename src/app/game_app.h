@@ -20,8 +20,11 @@
 #include "screens/command_dispatcher.h"
 #include "screens/config_screen.h"
 #include "screens/key_map.h"
+#include "screens/love_status.h"
+#include "screens/panic_screen.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_buttons.h"
+#include "screens/tarot_screen.h"
 #include "screens/title_screen.h"
 #include "script/variables.h"
 #include "story/event_cg_list.h"
@@ -116,6 +119,9 @@ class CGameApp : public CZEKApp {
   CConfig& Config() { return *config_; }
   CModeCg& Gallery() { return *gallery_; }
   CSystemButtonManager& SystemButtons() { return *buttons_; }
+  CLoveStatus& Affection() { return *love_; }
+  CTarot& Tarot() { return *tarot_; }
+  CPanicManager& Panic() { return *panic_; }
   // Starts the story at once instead of the title (authors' runs and tests).
   void SetStartAtStory(bool at_story) { start_at_story_ = at_story; }
   // Shows the title (skip_demo: the menu fades in; else the demo plays first); the system buttons leave.
@@ -130,6 +136,8 @@ class CGameApp : public CZEKApp {
   // The extras screens, on the title's pictures and sound.
   void SetUpExtras(const CTitle::Host& title);
   void DiscardQueuedClicks();
+  void CreateStoryScreens();
+  void PanicChanged(bool active);
 
   int quit_requested_ = 0;
   platform::InstanceLock instance_lock_;
@@ -159,6 +167,10 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CConfig> config_;
   std::unique_ptr<CSaveLoad> save_load_;
   std::unique_ptr<CModeCg> gallery_;
+  std::unique_ptr<CTarot> tarot_;
+  std::unique_ptr<CLoveStatus> love_;
+  std::unique_ptr<CPanicManager> panic_;
+  CDirectDrawSurface panic_picture_;
   bool start_at_story_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/log.h"
@@ -19,6 +20,7 @@
 #include "story/commands/image_commands.h"
 #include "story/commands/sound_commands.h"
 #include "story/commands/system_commands.h"
+#include "story/commands/tarot_commands.h"
 #include "story/commands/transition_commands.h"
 #include "story/commands/weather_commands.h"
 #include "story/commands/window_commands.h"
@@ -135,6 +137,8 @@ void CGameMain::RegisterCommands() {
                                    // "直前選択肢へ" comes back here.
                                    if (PlayMode() == script::kPlayNormal) WriteSave(story::kChoiceSaveFile);
                                  }});
+  story::RegisterTarotCommands(table, tarot_, interpreter_,
+                               {[this] { return OpenScreen(StoryScreen::kTarot); }});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -663,6 +667,41 @@ void CGameMain::HandOverTo(CGameTask& task) {
   task.SetOwner(this);
   task.SetCompletion(&CGameMain::Resume);
   Finish();
+}
+
+bool CGameMain::CheckTitleReturn() {
+  if (!title_return_request_ || screens_.IsYesNoOpen()) return false;
+  title_return_request_ = 0;
+  if (screens_.YesNoAnswer() != 1) return false;
+  LeaveGame();
+  return true;
+}
+
+void CGameMain::TarotChosen(int entry) {
+  if (entry < 0 || entry >= kTarotEntries) return;
+  const TarotEntry& e = tarot_[static_cast<size_t>(entry)];
+  tarot_result_ = e.slot == 6 ? 1 : entry + 1;
+  std::string file(e.jump_file, strnlen(e.jump_file, sizeof e.jump_file));
+  std::string label(e.jump_label, strnlen(e.jump_label, sizeof e.jump_label));
+  if (interpreter_.JumpToFile(file, label) != 1)
+    EngineLog().Write("tarot: the chosen card's label " + label + (file.empty() ? "" : " in " + file) +
+                      " was not found; the story goes on after the reading");
+}
+
+bool CGameMain::RedrawGameScreen(CDirectDrawSurface* into) {
+  CDirectDrawSurface& display = display_.Secondary();
+  CDirectDrawSurface& keep = redraw_keep_;
+  if (!display.HasSurface() || !into->HasSurface()) return false;
+  if (keep.Width() != display.Width() || keep.Height() != display.Height()) {
+    keep.Release();
+    if (keep.Create(display.Width(), display.Height()) != 0) return false;
+  }
+  keep.Blt(0, 0, keep.Width(), keep.Height(), &display, 0, 0, 0);
+  Draw();
+  if (story_running_) draw_messages_.DrawPhase();
+  into->Blt(0, 0, into->Width(), into->Height(), &display, 0, 0, 0);
+  display.Blt(0, 0, keep.Width(), keep.Height(), &keep, 0, 0, 0);
+  return true;
 }
 
 bool CGameMain::OpenOrAskToLeave(StoryScreen screen) {

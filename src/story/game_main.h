@@ -190,6 +190,16 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   int32_t SaveRunFlag() const { return save_run_; }
   void SetSaveRunFlag(int32_t on) { save_run_ = on; }
   int32_t TarotResult() const { return tarot_result_; }
+  // The six cards of the tarot reading, and the player's choice of one: the story goes on at its file and
+  // label, and the result is kept (1 for the card added as slot 6, else the entry number + 1).
+  const std::array<TarotEntry, kTarotEntries>& TarotEntries() const { return tarot_; }
+  void TarotChosen(int entry);
+  // The title-return request answered while the game main task or a screen over it runs: true when the
+  // answer was yes and the game was left.
+  bool CheckTitleReturn();
+  // Draws the game's picture as it stands (scene and message windows) into `into`, leaving the display as
+  // it was; the screens over the game fade back to it.
+  bool RedrawGameScreen(CDirectDrawSurface* into);
   void SetTarotResult(int32_t result) { tarot_result_ = result; }
 
   // ---- script::StoryHost ----
@@ -271,6 +281,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   presentation::CMovieDxShow movie_player_;
   CDirectDrawSurface movie_frame_;  // the image movie's current picture
   story::MovieTargets MovieTargetsOf();
+  CDirectDrawSurface redraw_keep_;  // the display kept while the game's picture is redrawn for a screen
 
   // ---- Kept across plays ----
   story::CReadFlagStore read_flags_;

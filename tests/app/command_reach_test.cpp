@@ -77,7 +77,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {28, Reach::kApp},
         {29, Reach::kApp},
         {30, Reach::kStory},
-        {31, Reach::kStory, StoryScreen::kAffection},
+        {31, Reach::kStory},  // opens the affection screen, closed again below
         // Last: the title question, then the quit.
         {20, Reach::kStory},  // leaves the game at the next frame for the title screen
         {21, Reach::kApp},
@@ -86,6 +86,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
     uint64_t resume_at = 40;
     bool close_screen = false;
     std::vector<int> seen;
+    bool affection_open = false;
     app.SetFrameHook([&](uint64_t frame) {
       if (close_screen) {
         app.SaveLoad().Close();
@@ -93,6 +94,13 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         resume_at = frame + 2;
       }
       if (frame < resume_at) return true;  // the first frame (and the quick load) fades in for a second
+      if (affection_open) {
+        EXPECT_EQ(app.Affection().State(), COverlayScreen::kShown);
+        app.Affection().RequestClose();
+        affection_open = false;
+        resume_at = frame + 30;  // the closing fade, then the game main task runs again
+        return true;
+      }
       if (next == table.size()) return frame < 500;
       if (app.Config().IsOpen()) {
         // Closed a frame after it opened, as the player's right click would (without writing the file).
@@ -129,6 +137,10 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         close_screen = true;  // at the next frame
       }
       if (e.code == 13) resume_at = frame + 40;
+      if (e.code == 31) {
+        affection_open = true;
+        resume_at = frame + 30;
+      }
       seen.push_back(e.code);
       return true;
     });

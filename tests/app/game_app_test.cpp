@@ -159,7 +159,7 @@ TEST_F(AppTest, WindowTitleSizeAndReceiverOrder) {
     for (CMessageReceiver* r : app->Window().Receivers().Receivers()) names.push_back(r->ReceiverName());
     EXPECT_EQ(names,
               (std::vector<std::string>{"CZEKWindow", "CZEKApp", "CDirectDrawManager", "CDraw", "CDirectDrawSurface",
-                                        "CSoundManager", "CMouse", "CSystemButtonManager"}));
+                                        "CSoundManager", "CMouse", "CPanicManager", "CSystemButtonManager"}));
     EXPECT_TRUE(MessageBoxHistory().empty());
     EXPECT_EQ(CZEKWindow::FromHandle(Handle()), &app->Window());
     return false;

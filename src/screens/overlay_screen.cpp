@@ -1,0 +1,95 @@
+#include "screens/overlay_screen.h"
+
+#include "core/constants.h"
+#include "core/mouse.h"
+
+COverlayScreen::COverlayScreen(OverlayScreenHost host, const char* task_name, const char* receiver_name)
+    : host_(std::move(host)) {
+  SetName(task_name);
+  SetReceiverName(receiver_name);
+  SetHandler(1, &COverlayScreen::Draw);
+}
+
+COverlayScreen::~COverlayScreen() = default;
+
+void COverlayScreen::MousePosition(int* x, int* y) const { Mouse().GetPosition(x, y); }
+
+void COverlayScreen::BeginOpen() {
+  open_ = true;
+  Start(kPriority);
+  clicked_ = pressed_ = false;
+  state_ = kOpening;
+  LoadPictures();
+}
+
+void COverlayScreen::StepAside() {
+  CTask* owner = GetOwner();
+  SetOwner(nullptr);  // Finish without an owner resumes nobody and keeps the completion
+  Finish();
+  SetOwner(owner);
+}
+
+bool COverlayScreen::FadeTo(CDirectDrawSurface* to) {
+  CDirectDrawSurface* screen = host_.screen ? host_.screen() : nullptr;
+  if (!screen || !screen->HasSurface() || !to->HasSurface()) return false;
+  if (!before_.HasSurface() && before_.Create(kScreenWidth, kScreenHeight) != 0) return false;
+  before_.Blt(0, 0, kScreenWidth, kScreenHeight, screen, 0, 0, 0);
+  presentation::TransitionPictures pictures{screen, &before_, to};
+  if (!fade_.Start(pictures, kFadeMs)) return false;
+  fade_.SetOwner(this);
+  fade_.SetCompletion(&COverlayScreen::Resume);
+  StepAside();
+  fading_ = true;
+  return true;
+}
+
+void COverlayScreen::Resume() {
+  fading_ = false;
+  Start(kPriority);
+}
+
+void COverlayScreen::Draw() {
+  CDirectDrawSurface* screen = host_.screen ? host_.screen() : nullptr;
+  switch (state_) {
+    case kOpening:
+      state_ = kShown;
+      if (!after_.HasSurface()) after_.Create(kScreenWidth, kScreenHeight);
+      if (after_.HasSurface()) {
+        after_.Clear(0, 0, 0);
+        DrawScreen(&after_);
+        if (FadeTo(&after_)) return;
+      }
+      [[fallthrough]];  // nothing to fade on: shown at once
+    case kShown:
+      if (screen && screen->HasSurface()) DrawScreen(screen);
+      break;
+    case kClosing:
+      state_ = kClosed;
+      if (host_.redraw_owner && after_.HasSurface() && host_.redraw_owner(GetOwner(), &after_) && FadeTo(&after_))
+        return;
+      Leave();
+      break;
+    case kClosed: Leave(); break;
+    default: break;
+  }
+}
+
+void COverlayScreen::Leave() {
+  if (!open_) return;
+  open_ = false;
+  FreePictures();
+  Finish();  // the owner's completion resumes it
+}
+
+void COverlayScreen::Close() {
+  if (!open_) return;
+  SetOwner(nullptr);
+  ClearCompletion();
+  if (fade_.GetOwner() == this) {
+    // A fade in progress must not put the screen back.
+    fade_.SetOwner(nullptr);
+    fade_.ClearCompletion();
+  }
+  fading_ = false;
+  Leave();
+}

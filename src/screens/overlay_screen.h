@@ -1,0 +1,87 @@
+#pragma once
+// The common life of the small screens that open over the game (affection, tarot): opened with an owner
+// and its completion callback, they cross-fade in over 500 ms from the picture on screen, draw themselves
+// every frame, and cross-fade back to the game's picture before they leave the task list and the owner
+// resumes. During each fade the screen is out of the task list; the fade puts it back.
+//
+// States: 0 opening, 1 shown, 3 closing, 4 closed.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "core/game_task.h"
+#include "graphics/surface.h"
+#include "presentation/transition_fades.h"
+#include "story/story_link.h"
+
+struct OverlayScreenHost {
+  // The picture on screen (the display's secondary surface).
+  std::function<CDirectDrawSurface*()> screen;
+  std::function<bool(std::string_view name, CDirectDrawSurface* surface)> load_picture;
+  // The Yes/No dialog and the story's other screens.
+  CStoryScreens* screens = nullptr;
+  // Redraws the owner's screen (the game's picture) into `into` for the closing fade; false when the owner
+  // is not the game main task (the screen then closes without a fade).
+  std::function<bool(CTask* owner, CDirectDrawSurface* into)> redraw_owner;
+};
+
+class COverlayScreen : public CGameTask {
+ public:
+  static constexpr uint32_t kPriority = 0x80000000u;
+  static constexpr uint32_t kFadeMs = 500;
+  enum State : int { kOpening = 0, kShown = 1, kClosing = 3, kClosed = 4 };
+
+  COverlayScreen(OverlayScreenHost host, const char* task_name, const char* receiver_name);
+  ~COverlayScreen() override;
+
+  // Leaves the task list without resuming anyone and frees the pictures (leaving the game).
+  void Close();
+  int State() const { return state_; }
+  // Out of the task list for its opening or closing fade.
+  bool Fading() const { return fading_; }
+  // Asks the screen to close as its close button does.
+  void RequestClose() {
+    if (state_ == kShown) state_ = kClosing;
+  }
+
+ protected:
+  // Opens the screen: 0 when it is already in the task list.
+  template <class T>
+  int OpenWith(T* owner, void (T::*callback)()) {
+    if (Listed()) return 0;
+    SetOwner(owner);
+    if (owner && callback) SetCompletion(callback);
+    BeginOpen();
+    return 1;
+  }
+  // Draws the shown screen onto `target`.
+  virtual void DrawScreen(CDirectDrawSurface* target) = 0;
+  virtual void LoadPictures() = 0;
+  virtual void FreePictures() = 0;
+  // Open: in the task list, or out of it only for one of its fades.
+  bool Listed() const { return open_; }
+  bool DialogOpen() const { return host_.screens && host_.screens->IsYesNoOpen(); }
+  void MousePosition(int* x, int* y) const;
+  void Draw();  // phase 1: the state machine
+  void Resume();
+
+  OverlayScreenHost host_;
+  int state_ = kClosed;
+  bool clicked_ = false;
+  bool pressed_ = false;
+
+ private:
+  void BeginOpen();
+  // Cross-fades from the picture on screen to `to`; false when there is nothing to fade on.
+  bool FadeTo(CDirectDrawSurface* to);
+  // Out of the task list for a fade, without resuming the owner.
+  void StepAside();
+  void Leave();
+
+  CDirectDrawSurface before_;
+  CDirectDrawSurface after_;
+  presentation::CUpdateCross fade_;
+  bool open_ = false;
+  bool fading_ = false;
+};
