@@ -70,8 +70,7 @@ void CLoveStatus::DrawScreen(CDirectDrawSurface* target) {
   int mx = -1, my = -1;
   MousePosition(&mx, &my);
   bool over = Inside(mx, my, kCloseX, kCloseY, kCloseWidth, kCloseHeight);
-  if (chip_.HasSurface())
-    target->Blt(kCloseX, kCloseY, kCloseWidth, kCloseHeight, &chip_, over ? 0 : 128, 576, 0);
+  if (chip_.HasSurface()) target->Blt(kCloseX, kCloseY, kCloseWidth, kCloseHeight, &chip_, over ? 0 : 128, 576, 0);
   if (over && clicked_ && state_ == kShown) state_ = kClosing;
   const auto& names = VariableNames();
   for (int h = 0; h < kHeroines; ++h) {

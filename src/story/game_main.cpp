@@ -137,8 +137,7 @@ void CGameMain::RegisterCommands() {
                                    // "直前選択肢へ" comes back here.
                                    if (PlayMode() == script::kPlayNormal) WriteSave(story::kChoiceSaveFile);
                                  }});
-  story::RegisterTarotCommands(table, tarot_, interpreter_,
-                               {[this] { return OpenScreen(StoryScreen::kTarot); }});
+  story::RegisterTarotCommands(table, tarot_, interpreter_, {[this] { return OpenScreen(StoryScreen::kTarot); }});
   // Every family that has not registered yet: its commands log once and do nothing.
   table.FillUnavailable([this](std::string_view name) { ReportUnavailable("<" + std::string(name) + ">"); });
 }
@@ -667,14 +666,6 @@ void CGameMain::HandOverTo(CGameTask& task) {
   task.SetOwner(this);
   task.SetCompletion(&CGameMain::Resume);
   Finish();
-}
-
-bool CGameMain::CheckTitleReturn() {
-  if (!title_return_request_ || screens_.IsYesNoOpen()) return false;
-  title_return_request_ = 0;
-  if (screens_.YesNoAnswer() != 1) return false;
-  LeaveGame();
-  return true;
 }
 
 void CGameMain::TarotChosen(int entry) {

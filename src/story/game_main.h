@@ -194,9 +194,6 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // label, and the result is kept (1 for the card added as slot 6, else the entry number + 1).
   const std::array<TarotEntry, kTarotEntries>& TarotEntries() const { return tarot_; }
   void TarotChosen(int entry);
-  // The title-return request answered while the game main task or a screen over it runs: true when the
-  // answer was yes and the game was left.
-  bool CheckTitleReturn();
   // Draws the game's picture as it stands (scene and message windows) into `into`, leaving the display as
   // it was; the screens over the game fade back to it.
   bool RedrawGameScreen(CDirectDrawSurface* into);

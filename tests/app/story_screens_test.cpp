@@ -61,8 +61,8 @@ std::string KeyMap() {
 // The gauge column of heroine h and row r in the chip: red 40 + 50h, green 60 + 60r, blue 200.
 uint32_t ChipColour(int x, int y) {
   if (y >= 576) return 0xFF808080u;
-  return 0xFF000000u | static_cast<uint32_t>(40 + 50 * (x / 128)) << 16 | static_cast<uint32_t>(60 + 60 * (y / 192)) << 8 |
-         200u;
+  return 0xFF000000u | static_cast<uint32_t>(40 + 50 * (x / 128)) << 16 |
+         static_cast<uint32_t>(60 + 60 * (y / 192)) << 8 | 200u;
 }
 
 class StoryScreens : public testing_support::FreshProcess {
@@ -79,9 +79,10 @@ class StoryScreens : public testing_support::FreshProcess {
     // The heroines: the first four integers named g_好感度_…, wider than 0..4 so that out-of-range values
     // can be stored; a string of the same prefix does not count.
     WriteArchive(dir.File("dat.arc"), "brask",
-                 {{"variable.csv", "STR,g_好感度_メモ,\r\nINT,g_好感度_あ,0,-5,9\r\nINT,r,0,0,100\r\n"
-                                   "INT,g_好感度_い,0,-5,9\r\nINT,g_好感度_う,0,-5,9\r\nINT,g_好感度_え,0,-5,9\r\n"
-                                   "INT,g_好感度_お,4,-5,9\r\n"}});
+                 {{"variable.csv",
+                   "STR,g_好感度_メモ,\r\nINT,g_好感度_あ,0,-5,9\r\nINT,r,0,0,100\r\n"
+                   "INT,g_好感度_い,0,-5,9\r\nINT,g_好感度_う,0,-5,9\r\nINT,g_好感度_え,0,-5,9\r\n"
+                   "INT,g_好感度_お,4,-5,9\r\n"}});
     WriteArchive(dir.File("system.arc"), "gromp", {{"system2.lib", Scrambled(KeyMap())}});
     app = std::make_unique<CGameApp>();
     app->SetDataFolder(dir.path());
@@ -184,10 +185,23 @@ class TarotReading : public StoryScreens {
         case 2:
           EXPECT_EQ(tarot.CurrentSlot(), slot_of(c.entry));
           CTarot::SlotPosition(slot_of(c.entry), &x, &y);
-          Click(x + 20, y + 20);  // confirmations answer yes at once here
+          Click(x + 20, y + 20);  // asks for confirmation (answered yes at once when confirmations are off)
           phase = 3;
           return true;
-        default: return !(GameRunning() && Var("r") != 0);
+        case 3:
+          // The question fades in; the pointer goes to its yes button, and a click answers once it is up.
+          if (app->QuitDialog().IsOpen())
+            Send(WM_MOUSEMOVE, 0, CYesNoManager::kPictureX + 60, CYesNoManager::kPictureY + 98);
+          phase = 4;
+          return true;
+        default:
+          if (app->QuitDialog().IsOpen()) {
+            // The card stays selected while the question is open, even with the pointer on the dialog.
+            EXPECT_EQ(tarot.CurrentSlot(), slot_of(c.entry));
+            if (++phase == 30) Click(CYesNoManager::kPictureX + 60, CYesNoManager::kPictureY + 98);
+            return phase < 200;
+          }
+          return !(GameRunning() && Var("r") != 0);
       }
     });
     EXPECT_EQ(Var("r"), c.r);
