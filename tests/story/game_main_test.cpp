@@ -143,13 +143,13 @@ TEST_F(GameMainTest, AScriptThatNeverWaitsStillGivesTheFrameBack) {
 }
 
 TEST_F(GameMainTest, UnknownAndNotYetBuiltCommandsAreLoggedOnceAndTheScriptRunsOn) {
-  Script("<Bogus 1><SaveRun><SaveRun><ImageMovieStop><Mov flag,2><KW>\r\n");
+  Script("<Bogus 1><SaveRun><SaveRun><Mov flag,2><KW>\r\n");
   ASSERT_TRUE(Game().StartGame(""));
   std::vector<std::string> logged;
   Frames(1);
   EXPECT_EQ(variables.GetInt("flag"), 2);
   EXPECT_TRUE(Game().Interpreter().KeyWaiting());
-  EXPECT_NE(EngineLog().GetLatest().find("<ImageMovieStop> is not available"), std::string::npos);
+  EXPECT_NE(EngineLog().GetLatest().find("<SaveRun> is not available"), std::string::npos);
   // Every command is either performed or filled with the log-once handler: none does nothing in silence.
   for (auto name : script::CommandTable::Names()) EXPECT_TRUE(Game().Commands().IsRegistered(name)) << name;
   EXPECT_TRUE(Game().Commands().Performs(Game().Commands().IndexOf("KW")));
