@@ -161,6 +161,9 @@ CGameApp::CGameApp()
   save_load.load_layout = title_host_layout;
   save_load.game = game_main_.get();
   save_load.ask_title_return = [this] { dispatcher_.Dispatch(kCmdTitle, 0); };
+  save_load.draw_text = [this](CDirectDrawSurface* surface, std::string_view text, int x, int y, int size) {
+    game_main_->MessageLayout().DrawLabel(&game_main_->TextRendering(), text, size, surface, x, y, 255, 255, 255);
+  };
   yes_no_ = std::make_unique<CYesNoManager>(
       CYesNoManager::Services{screen_pictures_.get(), &game_main_->Settings(), [this] { return &draw_.Secondary(); }});
   default_quit_dialog_ = std::make_unique<CYesNoQuitDialog>(yes_no_.get());

@@ -21,11 +21,11 @@ constexpr int kEmptySourceY = 396;
 constexpr int kDigitWidth = 24, kDigitHeight = 40, kDigitY = 42;
 constexpr int kDigitX[2] = {538, 563};
 
-// The thumbnail of a save file as a picture, or false when there is none.
-bool ReadThumbnail(const std::string& path, CDirectDrawSurface* out) {
+// The thumbnail of a save file as a picture, and what the info line shows of it; false when there is none.
+bool ReadThumbnail(const std::string& path, CDirectDrawSurface* out, story::SaveSummary* summary_out) {
   std::vector<uint8_t> bytes;
   if (!platform::ReadWholeFile(path, &bytes, nullptr, story::kMaxSaveBytes)) return false;
-  story::SaveSummary summary;
+  story::SaveSummary& summary = *summary_out;
   if (!story::DecodeSaveSummary(bytes.data(), bytes.size(), &summary)) return false;
   const int n = out->BytesPerPixel();
   for (int y = 0; y < story::kThumbnailHeight; ++y) {
@@ -95,9 +95,30 @@ void CSaveLoad::Close() {
 bool CSaveLoad::SlotExists(int slot) const { return filled_[static_cast<size_t>(slot)]; }
 
 void CSaveLoad::FillThumbnails() {
-  for (int s = 0; s < kSlots; ++s)
-    filled_[static_cast<size_t>(s)] = host_.game->SaveExists(SlotFile(page_, s)) &&
-                                      ReadThumbnail(host_.game->SavePath(SlotFile(page_, s)), &thumbnails_[s]);
+  for (int s = 0; s < kSlots; ++s) {
+    story::SaveSummary summary;
+    const size_t k = static_cast<size_t>(s);
+    filled_[k] = host_.game->SaveExists(SlotFile(page_, s)) &&
+                 ReadThumbnail(host_.game->SavePath(SlotFile(page_, s)), &thumbnails_[k], &summary);
+    info_[k] =
+        filled_[k] ? SlotInfo{story::FormatSaveTime(summary.time), summary.scene_title, summary.preview} : SlotInfo{};
+  }
+}
+
+// The date at (x, y), the scene title 250 to the right, then at most four lines of the preview below.
+void CSaveLoad::DrawSlotInfo(CDirectDrawSurface* target, const SlotInfo& info) {
+  if (!host_.draw_text) return;
+  constexpr int kSize = 24;
+  host_.draw_text(target, info.time, kInfoX, kInfoY, kSize);
+  host_.draw_text(target, info.title, kInfoX + 250, kInfoY, kSize);
+  size_t start = 0;
+  for (int line = 0; line < 4 && start <= info.preview.size(); ++line) {
+    size_t end = info.preview.find("\r\n", start);
+    if (end == std::string::npos) end = info.preview.size();
+    host_.draw_text(target, std::string_view(info.preview).substr(start, end - start), kInfoX,
+                    kInfoY + 48 + line * kSize, kSize);
+    start = end + 2;
+  }
 }
 
 void CSaveLoad::InputStep() {
@@ -225,6 +246,8 @@ void CSaveLoad::Draw(CDirectDrawSurface* target) {
     if (cursor_ == s && chip_.HasSurface())
       target->Blt(r.x - 6, r.y - 32, kFrameWidth, kFrameHeight, &chip_, 0, kFrameSourceY, 2);
   }
+  if (hovered_ >= 1 && hovered_ <= kSlots && SlotExists(hovered_ - 1))
+    DrawSlotInfo(target, info_[static_cast<size_t>(hovered_ - 1)]);
   const int number = page_ + 1;
   const int digits[2] = {number / 10, number % 10};
   for (int k = 0; k < 2; ++k) {

@@ -39,6 +39,8 @@ class CSaveLoad : public CGameTask {
     std::function<bool(std::string_view name, std::string* text)> load_layout;
     CGameMain* game = nullptr;  // the saves, the settings block (page and cursor) and the game's frame
     CYesNoManager* yes_no = nullptr;
+    // Draws a line of Shift-JIS text in white at that size (the slot's date, scene title and first lines).
+    std::function<void(CDirectDrawSurface* target, std::string_view text, int x, int y, int size)> draw_text;
     // The title button from the game: the return-to-title question.
     std::function<void()> ask_title_return;
   };
@@ -90,4 +92,10 @@ class CSaveLoad : public CGameTask {
   CDirectDrawSurface background_, chip_, page_icons_;
   std::array<CDirectDrawSurface, kSlots> thumbnails_;
   std::array<bool, kSlots> filled_{};
+  // What the info line shows of each slot of the page: the date, the scene title, the preview text.
+  struct SlotInfo {
+    std::string time, title, preview;
+  };
+  std::array<SlotInfo, kSlots> info_;
+  void DrawSlotInfo(CDirectDrawSurface* target, const SlotInfo& info);
 };

@@ -69,7 +69,8 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
   small.Create(story::kThumbnailWidth, story::kThumbnailHeight);
   CDirectDrawSurface* source = &cache;
   CDirectDrawSurface frame;
-  bool overlays = false;
+  // While objects move the picture on screen is composed live, not kept in the SceneCache.
+  bool overlays = scene_.Animating();
   for (int v = 0; v < scene_.Zoom().Count(); ++v) {
     const presentation::ZoomObject* view = scene_.Zoom().View(v);
     overlays = overlays || (view->state != 0 && view->visible != 0);
@@ -79,7 +80,11 @@ void CGameMain::CaptureSave(story::SaveFile* s) {
     overlays = slot->surface && !highlights_.Find(slot->surface->image_name).empty();
   }
   if (overlays && cache.HasSurface() && frame.Create(kScreenWidth, kScreenHeight) == 0) {
-    frame.Blt(0, 0, kScreenWidth, kScreenHeight, &cache, 0, 0, 0);
+    if (scene_.Animating()) {
+      scene_.ComposeObjects(&frame);
+    } else {
+      frame.Blt(0, 0, kScreenWidth, kScreenHeight, &cache, 0, 0, 0);
+    }
     for (int v = 0; v < scene_.Zoom().Count(); ++v) {
       const presentation::ZoomObject* z = scene_.Zoom().View(v);
       if (z->state != 0 && z->visible != 0)

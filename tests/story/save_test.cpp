@@ -394,3 +394,19 @@ TEST_F(SaveTest, QuickSaveAndQuickLoadUseSave99) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveTest, TheThumbnailIsTheSceneShrunkAsBottomUpBlueGreenRedRows) {
+  CDirectDrawSurface& cache = game->Scene().SceneCache();
+  cache.Clear(200, 100, 50);
+  cache.Fill(0, 0, 1024, 384, 10, 20, 30);  // the upper half
+  auto save = std::make_unique<story::SaveFile>();
+  game->CaptureSave(save.get());
+  const uint8_t* first_row = save->thumbnail.data();  // the bottom line of the picture
+  const uint8_t* last_row = save->thumbnail.data() + 134 * 540;
+  EXPECT_EQ(std::vector<uint8_t>(first_row, first_row + 3), (std::vector<uint8_t>{50, 100, 200}));
+  EXPECT_EQ(std::vector<uint8_t>(last_row, last_row + 3), (std::vector<uint8_t>{30, 20, 10}));
+}
+
+}  // namespace
