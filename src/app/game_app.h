@@ -21,6 +21,7 @@
 #include "screens/config_screen.h"
 #include "screens/key_map.h"
 #include "screens/love_status.h"
+#include "screens/music_room.h"
 #include "screens/panic_screen.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_buttons.h"
@@ -118,6 +119,7 @@ class CGameApp : public CZEKApp {
   CTitle& Title() { return *title_; }
   CConfig& Config() { return *config_; }
   CModeCg& Gallery() { return *gallery_; }
+  CModeSound& MusicRoom() { return *music_room_; }
   CSystemButtonManager& SystemButtons() { return *buttons_; }
   CLoveStatus& Affection() { return *love_; }
   CTarot& Tarot() { return *tarot_; }
@@ -171,6 +173,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CLoveStatus> love_;
   std::unique_ptr<CPanicManager> panic_;
   CDirectDrawSurface panic_picture_;
+  std::unique_ptr<CModeSound> music_room_;
   bool start_at_story_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +15,7 @@
 
 namespace {
 
+using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
@@ -28,12 +31,31 @@ std::string Build(const TempDir& work, const std::string& picture) {
   return out;
 }
 
-e2e::RunResult Play(const TempDir& runtime, const std::string& game, const std::string& steps) {
+e2e::RunResult Play(const TempDir& runtime, const std::string& game, const std::string& steps,
+                    const std::string& audio_out = "") {
   WriteFileText(runtime.File("play.txt"), steps + "quit\n");
-  return e2e::RunGame(
-      {"--headless", "--story", "--input", runtime.File("play.txt"), "--capture", runtime.File("shots"), game},
-      runtime.path());
+  std::vector<std::string> args{"--headless",         "--story", "--input", runtime.File("play.txt"), "--capture",
+                                runtime.File("shots")};
+  if (!audio_out.empty()) args.insert(args.end(), {"--audio-out", audio_out});
+  args.push_back(game);
+  return e2e::RunGame(args, runtime.path());
 }
+
+// The level in dB of frames [first, first + count) of a capture (one frame period is 1470 stereo samples).
+double LevelDb(const std::string& file, size_t first, size_t count) {
+  const std::string bytes = ReadFileText(file);
+  constexpr size_t kHeader = 44, kFrame = 1470 * 2;
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = kHeader + first * kFrame * 2; i + 1 < bytes.size() && n < count * kFrame; i += 2, ++n) {
+    int16_t v;
+    std::memcpy(&v, bytes.data() + i, 2);
+    sum += (v / 32768.0) * (v / 32768.0);
+  }
+  return sum > 0 && n > 0 ? 10 * std::log10(sum / static_cast<double>(n)) : -200;
+}
+
+size_t CapturedFrames(const std::string& file) { return (ReadFileText(file).size() - 44) / (1470 * 4); }
 
 // Back at the title after the story, then the extras entry.
 constexpr const char* kToTheGallery = "wait 200\nclick 512 540\nwait 60\n";
@@ -62,6 +84,25 @@ TEST(ExtrasPlay, AnEntryWhosePictureWasNotShownStaysLocked) {
       Play(runtime, game,
            std::string(kToTheGallery) + kSlot1Locked + kSlot3Locked + "click 160 188\nwait 30\n" + kSlot1Locked);
   EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST(ExtrasPlay, AMusicRoomPieceIsHeardAndStopsOnASecondClick) {
+  TempDir work, runtime;
+  const std::string game = Build(work, "bg_park.bmp");
+  // From the gallery to the music room, where the title music fades out; the first piece then plays until
+  // a click on it stops it again.
+  const std::string to_room = std::string(kToTheGallery) + "click 780 720\nwait 90\n";
+  const std::string wav = runtime.File("room.wav");
+  e2e::RunResult r = Play(runtime, game, to_room + "click 160 126\nwait 60\n", wav);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const size_t frames = CapturedFrames(wav);
+  ASSERT_GT(frames, 120u);
+  EXPECT_LT(LevelDb(wav, frames - 100, 30), -80);  // the faded room before the click
+  EXPECT_GT(LevelDb(wav, frames - 40, 40), -40);   // the piece
+
+  r = Play(runtime, game, to_room + "click 160 126\nwait 30\nclick 160 126\nwait 30\n", wav);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_LT(LevelDb(wav, CapturedFrames(wav) - 20, 20), -80);
 }
 
 }  // namespace
