@@ -21,7 +21,7 @@ namespace {
 
 void CopyField(std::string_view text, char* out, size_t size) {
   size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
+  if (n > 0) std::memcpy(out, text.data(), n);
   std::memset(out + n, 0, size - n);
 }
 

@@ -52,7 +52,7 @@ int SkippableFor(std::string_view path, script::CInterpreter& interpreter) {
 
 void CopyField(char* field, size_t size, std::string_view text) {
   std::memset(field, 0, size);
-  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+  if (!text.empty()) std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
 std::string FieldOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
