@@ -820,7 +820,7 @@ void CGameMain::ApplySoundSettings() {
   }
   sound_.ApplySoundSettings();
   // Movies play at the music volume.
-  movie_player_.SetVolume(sound_.System(1).EffectiveVolume());
+  movie_player_.SetVolume(sound_.System(1).SettingsVolume());
 }
 
 void CGameMain::EnterScript(std::string_view name, uint32_t position) {

@@ -39,11 +39,11 @@ double Hash(int a, int b) {
 }
 
 // The winter dawn behind the title: the sky warms, the snowy hill and the lamp on it glow, and a pale
-// band for the title fades in after a second and a half.
+// band for the title fades in from the first second.
 void DrawOpening(std::vector<uint8_t>& pic, int w, int h, double t, double seconds) {
   const double dawn = t / seconds;
   const Bgr top = Mix({70, 30, 15}, {120, 80, 60}, dawn), low = Mix({120, 70, 50}, {150, 170, 230}, dawn);
-  const double band = std::fmin(1.0, std::fmax(0.0, (t - 1.5) / 1.0));
+  const double band = std::fmin(1.0, std::fmax(0.0, (t - 0.8) / 0.8));
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       double fy = static_cast<double>(y) / h, fx = static_cast<double>(x) / w;
@@ -53,7 +53,7 @@ void DrawOpening(std::vector<uint8_t>& pic, int w, int h, double t, double secon
       double dx = fx - 0.68, dy = fy - (hill - 0.03);
       double lamp = std::exp(-(dx * dx + dy * dy) * 900.0) * (0.6 + 0.4 * dawn);
       c = Mix(c, {120, 200, 255}, lamp);
-      if (fy > 0.36 && fy < 0.50) c = Mix(c, {245, 240, 235}, band * 0.55 * std::sin((fy - 0.36) / 0.14 * kPi));
+      if (fy > 0.36 && fy < 0.50) c = Mix(c, {245, 240, 235}, band * 0.85 * std::sin((fy - 0.36) / 0.14 * kPi));
       if (fy > 0.42 && fy < 0.44 && fx > 0.3 && fx < 0.7) c = Mix(c, {60, 70, 110}, band);
       Put(pic, w, x, y, c);
     }
@@ -124,7 +124,7 @@ std::vector<int16_t> Melody(double seconds, const std::vector<int>& notes, doubl
     for (size_t i = start; i < frames; ++i) {
       double s = static_cast<double>(i - start) / kRate;
       double env = std::exp(-s * 3.0) * std::fmin(1.0, s * 200);
-      if (env < 0.001) break;
+      if (s > 0.1 && env < 0.001) break;
       mix[i] += env * (std::sin(2 * kPi * hz * s) + 0.3 * std::sin(4 * kPi * hz * s));
     }
   }
