@@ -265,6 +265,44 @@ TEST_F(StoryScreens, MovingFromCardToCardRestartsTheFadesAndTarotRunWithoutACard
   app->Tarot().Close();
 }
 
+TEST_F(StoryScreens, TarotAddFillsTheEntryItNamesAndTarotDelClearsThemAll) {
+  Write(
+      "<TarotAdd 7,x.bmp,3,l><TarotAdd -1,x.bmp,3,l>\r\n"  // no such entry: nothing happens
+      "<TarotAdd 2,a_picture_name_longer_than_the_field.bmp,4,file.txt,lab>\r\n"
+      "<TarotAdd 5,a.bmp,1,l5><TarotAdd 6,b.bmp,9,l6>\r\n"  // slot 6 takes entry 5 and is remembered
+      "一<KW><TarotDel>二<KW>\r\n",
+      false);
+  std::array<TarotEntry, kTarotEntries> first{}, second{};
+  int phase = 0;
+  Run([&](uint64_t frame) {
+    if (!GameRunning() || !app->GameMain().Interpreter().KeyWaiting() || frame < 40) return true;
+    if (phase == 0) {
+      first = app->GameMain().TarotEntries();
+      Click(500, 300);
+      phase = 1;
+      return true;
+    }
+    if (frame < 120) return true;
+    second = app->GameMain().TarotEntries();
+    phase = 2;
+    return false;
+  });
+  ASSERT_EQ(phase, 2) << "the second page was reached";
+  for (int e : {0, 1, 3, 4}) EXPECT_EQ(first[static_cast<size_t>(e)].value, 0) << e;
+  EXPECT_EQ(first[2].slot, 2);
+  EXPECT_EQ(first[2].value, 4);
+  EXPECT_EQ(std::string(first[2].name), std::string("a_picture_name_longer_than_the_field.bmp").substr(0, 31));
+  EXPECT_STREQ(first[2].jump_file, "file.txt");
+  EXPECT_STREQ(first[2].jump_label, "lab");
+  EXPECT_EQ(first[5].slot, 6);
+  EXPECT_EQ(first[5].value, 9);
+  EXPECT_STREQ(first[5].name, "b.bmp");
+  EXPECT_STREQ(first[5].jump_file, "");
+  EXPECT_STREQ(first[5].jump_label, "l6");
+  for (const TarotEntry& e : second) EXPECT_EQ(e.value, 0);
+  EXPECT_STREQ(second[5].jump_label, "");
+}
+
 // ---- Affection ----
 
 TEST_F(StoryScreens, TheAffectionScreenShowsTheFourVariablesAsGaugesAndClosesBackToTheGame) {
