@@ -202,10 +202,12 @@ void CGameApp::SetUpExtras(const CTitle::Host& title) {
   host.screens = screens_.get();
   gallery_ = std::make_unique<CModeCg>(host);
   music_room_ = std::make_unique<CModeSound>(host);
+  scene_list_ = std::make_unique<CModeScene>(host);
   screens_->SetExtras([this](StoryScreen screen, bool fresh) {
     switch (screen) {
       case StoryScreen::kGallery: return gallery_->Open(fresh);
       case StoryScreen::kMusicRoom: return music_room_->Open();
+      case StoryScreen::kSceneList: return scene_list_->Open(fresh);
       default: return false;
     }
   });
@@ -266,10 +268,10 @@ bool CGameApp::StartStory(std::string_view script, bool demo) {
 }
 
 CGameApp::~CGameApp() {
-  for (CTask* task :
-       {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
-        static_cast<CTask*>(gallery_.get()), static_cast<CTask*>(tarot_.get()), static_cast<CTask*>(love_.get()),
-        static_cast<CTask*>(panic_.get()), static_cast<CTask*>(music_room_.get())})
+  for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
+                      static_cast<CTask*>(gallery_.get()), static_cast<CTask*>(tarot_.get()),
+                      static_cast<CTask*>(love_.get()), static_cast<CTask*>(panic_.get()),
+                      static_cast<CTask*>(music_room_.get()), static_cast<CTask*>(scene_list_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   // Screens and the dialog still in the list at the end leave it before they go.
   for (CTask* task :

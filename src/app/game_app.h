@@ -24,6 +24,7 @@
 #include "screens/music_room.h"
 #include "screens/panic_screen.h"
 #include "screens/save_load_screen.h"
+#include "screens/scene_list.h"
 #include "screens/system_buttons.h"
 #include "screens/tarot_screen.h"
 #include "screens/title_screen.h"
@@ -174,6 +175,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CPanicManager> panic_;
   CDirectDrawSurface panic_picture_;
   std::unique_ptr<CModeSound> music_room_;
+  std::unique_ptr<CModeScene> scene_list_;
   bool start_at_story_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;

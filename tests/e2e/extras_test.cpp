@@ -20,10 +20,10 @@ using testing_support::TempDir;
 using testing_support::WriteFileText;
 
 // The sample game with an entry that shows `picture` and goes back to the title.
-std::string Build(const TempDir& work, const std::string& picture) {
+std::string Build(const TempDir& work, const std::string& picture, const std::string& first = "") {
   std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
   WriteFileText(work.File("src/msg/main.txt"),
-                "<ImageLoad 0," + picture + ">\n<Update Cross,100>\n<TW 30>\n<TitleReturn>\n");
+                first + "<ImageLoad 0," + picture + ">\n<Update Cross,100>\n<TW 30>\n<TitleReturn>\n");
   std::string out = work.File("game");
   std::string command =
       std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + out + "' > /dev/null 2>&1";
@@ -83,6 +83,16 @@ TEST(ExtrasPlay, AnEntryWhosePictureWasNotShownStaysLocked) {
   e2e::RunResult r =
       Play(runtime, game,
            std::string(kToTheGallery) + kSlot1Locked + kSlot3Locked + "click 160 188\nwait 30\n" + kSlot1Locked);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST(ExtrasPlay, TheSceneListOpensTheScenesWhoseVariableIsSet) {
+  TempDir work, runtime;
+  // The first scene's variable is set, the second's is not.
+  const std::string game = Build(work, "bg_park.bmp", "<Mov g_root001,1>\n");
+  e2e::RunResult r = Play(runtime, game,
+                          std::string(kToTheGallery) + "click 640 720\nwait 30\nmove 500 600\nwait 3\n" +
+                              "expect 42 150 140 80 #9C4D5B 12\nexpect 238 150 140 80 #2A5B71 8\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// CModeScene, the scene replay list: three pages of ten scenes ("回想リストグループ1.csv"); a scene opens
+// when one of its variables is 1, and a click replays its script. After the replay the list comes back on
+// the page it was left on.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/game_task.h"
+#include "graphics/surface.h"
+#include "screens/cg_gallery.h"
+#include "screens/extras_lists.h"
+#include "screens/layout_parts.h"
+
+class CModeScene : public CGameTask {
+ public:
+  static constexpr uint32_t kPriority = 0x80000000u;
+  static constexpr const char* kTaskName = "CModeScene::【回想モード】";
+  static constexpr const char* kLayout = "system6-2.lib";
+  static constexpr const char* kList = "回想リストグループ1.csv";
+  static constexpr int kParts = 16;
+  static constexpr int kSlots = 10;
+  static constexpr int kPages = 3;
+  static constexpr int kThumbHighlightOffset = 675;
+  static constexpr int kPlayMode = 2;
+  enum Part : int { kNone = 0, kPrevious = 11, kNext = 12, kClose = 13, kGallery = 14, kNoAction = 15, kMusic = 16 };
+
+  explicit CModeScene(ExtrasHost host);
+  ~CModeScene() override;
+
+  bool Open(bool fresh);
+  bool IsOpen() const { return open_; }
+  void Frame();
+  void Draw();
+  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                platform::LPARAM lparam) override;
+
+  int Page() const { return page_; }
+  int SelectedPart() const { return selected_; }
+  int LastSlot() const { return last_slot_; }
+  bool SlotUnlocked(int slot) const;
+
+ private:
+  void BuildPage();
+  void HandleClick();
+  void Close();
+  void LeaveTo(StoryScreen screen);
+  int LookOf(int part) const;
+  const ExtrasEntry* SlotEntry(int slot) const;
+
+  ExtrasHost host_;
+  bool open_ = false;
+  int page_ = 0;
+  int last_slot_ = -1;
+  int selected_ = kNone;
+  bool pressed_ = false, clicked_ = false, right_clicked_ = false;
+  std::vector<ExtrasPage> list_;
+  LayoutPart parts_[kParts + 1] = {};
+  CDirectDrawSurface page_picture_, clean_, thumbs_, function_chip_;
+};
