@@ -268,6 +268,9 @@ bool CGameApp::StartStory(std::string_view script, bool demo) {
 }
 
 CGameApp::~CGameApp() {
+  // The screens and the story free their parts in their own order: none of them may still be in the list
+  // that the others walk while they go.
+  tasks_.UnlinkUnowned();
   for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
                       static_cast<CTask*>(gallery_.get()), static_cast<CTask*>(tarot_.get()),
                       static_cast<CTask*>(love_.get()), static_cast<CTask*>(panic_.get()),

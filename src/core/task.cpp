@@ -57,6 +57,14 @@ int CTaskList::Unlink(CTask* task) {
   return kUnlinked;
 }
 
+void CTaskList::UnlinkUnowned() {
+  for (CTask* t = head_.next_; t && t != &tail_;) {
+    CTask* next = t->next_;
+    if (!t->owned_) Unlink(t);
+    t = next;
+  }
+}
+
 int CTaskList::Contains(const CTask* task) const {
   for (const CTask* t = &head_; t; t = t->next_)
     if (t == task) return 1;

@@ -84,6 +84,9 @@ class CTaskList {
   int Insert(CTask* task, uint32_t priority);
   int Unlink(CTask* task);
   int Contains(const CTask* task) const;
+  // Takes out every task the list does not own, for an owner that ends and frees them in its own order;
+  // owned tasks stay for the list to free.
+  void UnlinkUnowned();
 
   void RunAll(int phase);
   void Sweep();
