@@ -199,6 +199,10 @@ void CGameApp::SetUpExtras(const CTitle::Host& title) {
     return true;
   };
   host.sound = title.sound;
+  host.play_movie = [this](std::string_view path) {
+    game_main_->ApplySoundSettings();
+    return game_main_->Movies().PlayFullScreen(path) == 1;
+  };
   host.screens = screens_.get();
   gallery_ = std::make_unique<CModeCg>(host);
   music_room_ = std::make_unique<CModeSound>(host);

@@ -30,6 +30,8 @@ struct ExtrasHost {
   // Replays a script in the given play mode; false when it cannot be played.
   std::function<bool(std::string_view script, int play_mode)> replay;
   CSoundChannels* sound = nullptr;
+  // Plays "movie\NAME" full screen at the music volume; false when it does not start. Empty: no movies.
+  std::function<bool(std::string_view path)> play_movie;
   // The title, the other extras screens and the Yes/No dialog.
   CStoryScreens* screens = nullptr;
 };

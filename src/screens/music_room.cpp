@@ -114,10 +114,13 @@ void CModeSound::PlayItem(int item) {
       host_.sound->SystemPlay(kMusicChannel, file, 1, 0);
       return;
     case MusicItemKind::kMovie:
-      // Movie playback is not part of this build yet.
       if (host_.sound) host_.sound->SystemStop(kMusicChannel, 0);
-      if (!movie_reported_) EngineLog().Write("CModeSound : movie items are not available in this build yet");
-      movie_reported_ = true;
+      if (host_.play_movie) {
+        host_.play_movie("movie\\" + file);
+      } else if (!movie_reported_) {
+        EngineLog().Write("CModeSound : movie items are not available in this build yet");
+        movie_reported_ = true;
+      }
       return;
     case MusicItemKind::kScript:
       if (host_.sound) {
