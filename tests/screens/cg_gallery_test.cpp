@@ -1,0 +1,128 @@
+#include "screens/cg_gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/mouse.h"
+#include "platform/messages.h"
+#include "support/fresh_process.h"
+
+namespace {
+
+using namespace platform;
+
+class Screens : public CStoryScreens {
+ public:
+  bool OpenScreen(StoryScreen screen, CGameTask*) override {
+    opened.push_back(screen);
+    return true;
+  }
+  void CloseStoryScreens() override {}
+  bool IsYesNoOpen() const override { return false; }
+  bool AskYesNo(int) override { return false; }
+  int YesNoAnswer() const override { return 0; }
+  int HitTestAtMouse() const override { return -1; }
+  bool IsButtonGroupVisible(int) const override { return false; }
+  void ShowButtonGroup(int, bool) override {}
+  void ShowSystemButtons(bool) override {}
+  void ShowSceneTitle(std::string_view, std::string_view) override {}
+  void ShowModes(bool, bool) override {}
+  std::vector<StoryScreen> opened;
+};
+
+// Slots 1 .. 12 in a row of 50-pixel squares at y 0, the tabs and page buttons below, then the functions.
+std::string Layout() {
+  std::string text = "cg,24\nheading\n";
+  for (int p = 1; p <= 24; ++p) {
+    const int x = ((p - 1) % 12) * 60, y = ((p - 1) / 12) * 100;
+    text += "p," + std::to_string(p) + "," + std::to_string(x) + "," + std::to_string(y) + ",50,50,0,0,0,0,0,0,0,0\n";
+  }
+  return text;
+}
+
+// A short line, an unknown source and a picture nobody knows among good entries.
+constexpr const char* kDamagedList =
+    "h\nh\nh\n"
+    "1,omake.txt,フラグ,g_a\n"
+    "2\n"
+    "3,一枚,なにか,ev_a.bmp\n"
+    "4,一枚,ＣＳＶ参照,nobody.bmp\n"
+    "5,一枚,ＣＳＶ参照,ev_a.bmp\n";
+
+class Gallery : public testing_support::FreshProcess {
+ protected:
+  void SetUp() override {
+    FreshProcess::SetUp();
+    ExtrasHost host;
+    host.screen = [] { return nullptr; };
+    host.load_layout = [](std::string_view, std::string* text) {
+      *text = Layout();
+      return true;
+    };
+    host.load_list = [](std::string_view name, std::string* text) {
+      if (name != "CGリストグループ1.csv") return false;
+      *text = kDamagedList;
+      return true;
+    };
+    host.variable = [](std::string_view name) { return name == "g_a" ? 1 : 0; };
+    host.seen = [](std::string_view picture) { return picture == "ev_a.bmp"; };
+    host.replay = [this](std::string_view script, int mode) {
+      replays.push_back(std::string(script) + " " + std::to_string(mode));
+      return true;
+    };
+    host.screens = &screens;
+    gallery = std::make_unique<CModeCg>(std::move(host));
+  }
+  void ClickAt(int x, int y) {
+    Mouse().x_ = x;
+    Mouse().y_ = y;
+    gallery->OnMessage(nullptr, WM_LBUTTONDOWN, 0, 0);
+    gallery->OnMessage(nullptr, WM_LBUTTONUP, 0, 0);
+    gallery->Frame();
+  }
+
+  Screens screens;
+  std::vector<std::string> replays;
+  std::unique_ptr<CModeCg> gallery;
+};
+
+TEST_F(Gallery, ADamagedListStillOpensWithItsGoodEntries) {
+  ASSERT_TRUE(gallery->Open(true));
+  EXPECT_FALSE(gallery->Open(true));  // already open
+  gallery->Frame();
+  EXPECT_EQ(gallery->State(), CModeCg::kList);
+  const bool expected[] = {true, false, false, false, true, false};
+  for (int s = 0; s < 6; ++s) EXPECT_EQ(gallery->SlotUnlocked(s), expected[s]) << s;
+  // Clicks on the damaged slots do nothing; the script entry replays in the gallery's play mode.
+  ClickAt(65, 10);
+  ClickAt(185, 10);
+  EXPECT_TRUE(replays.empty());
+  EXPECT_EQ(gallery->State(), CModeCg::kList);
+  ClickAt(5, 10);
+  EXPECT_EQ(replays, std::vector<std::string>{"omake.txt 1"});
+  EXPECT_FALSE(gallery->IsOpen());
+}
+
+TEST_F(Gallery, TheThirdPageButtonOnlyInTheLastGroupAndAGroupWithoutAListIsEmpty) {
+  ASSERT_TRUE(gallery->Open(true));
+  gallery->Frame();
+  ClickAt(7 * 60 + 5, 110);  // part 20: the third page, not in group 0
+  EXPECT_EQ(gallery->Page(), 0);
+  ClickAt(4 * 60 + 5, 110);  // part 17: the last group
+  EXPECT_EQ(gallery->Group(), 4);
+  for (int s = 0; s < 12; ++s) EXPECT_FALSE(gallery->SlotUnlocked(s));
+  ClickAt(7 * 60 + 5, 110);
+  EXPECT_EQ(gallery->Page(), 2);
+  ClickAt(9 * 60 + 5, 110);  // part 22 does nothing
+  EXPECT_TRUE(gallery->IsOpen());
+  ClickAt(8 * 60 + 5, 110);  // part 21 closes, and the title opens
+  gallery->Frame();
+  gallery->Frame();
+  EXPECT_FALSE(gallery->IsOpen());
+  EXPECT_EQ(screens.opened, std::vector<StoryScreen>{StoryScreen::kTitleWithoutIntro});
+}
+
+}  // namespace
