@@ -19,7 +19,6 @@ constexpr const char* kFaces = "album_faceicon.bmp";
 constexpr const char* kPageIcons = "album_pageicon.bmp";
 constexpr const char* kFunctionChip = "function_chip.bmp";
 constexpr const char* kThumbs = "album_thumb.bmp";
-constexpr const char* kViewBackground = "GALLERY_BG.bmp";
 constexpr int kFaceSize = 56;
 constexpr int kFaceX = 776, kFaceY = 12;
 constexpr int kMusicChannel = 1;

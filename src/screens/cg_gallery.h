@@ -98,7 +98,6 @@ class CModeCg : public CGameTask {
   int group_ = 0, page_ = 0;
   int selected_ = kNone;
   bool pressed_ = false, clicked_ = false, right_clicked_ = false;
-  int mouse_x_ = 0, mouse_y_ = 0;
   int viewed_entry_ = -1, viewed_index_ = 0;
   std::string viewed_name_;
   int view_x_ = 0, view_y_ = 0, speed_x_ = 0, speed_y_ = 0;
