@@ -31,7 +31,9 @@ x_pid=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 
 export DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
-"$binary" --story "$game" >"$work/game.log" 2>&1 &
+# A copy of its own: pages read in earlier runs of the folder would show in the read colour.
+cp -r "$game" "$work/game" && rm -rf "$work/game/sys" "$work/game/save"
+"$binary" --story "$work/game" >"$work/game.log" 2>&1 &
 game_pid=$!
 window=""
 for _ in $(seq 100); do
@@ -48,10 +50,16 @@ shoot() {
 # The mean of the window's text band (x 140..900, y 748..838 on the screen: the window sits at (128, 128)).
 band() { convert "$work/screen.png" -crop 760x90+140+748 -format "$1" info:; }
 
-sleep 3  # the first frame fades in, the first page types out
+# The opening movie plays first; then the first frame fades in and the first page types out.
+for _ in $(seq 40); do
+  sleep 0.5
+  shoot
+  grey="$(band '%[fx:int(255*mean)]')"
+  dark="$(convert "$work/screen.png" -crop 760x90+140+748 -threshold 25% -negate -format '%[fx:int(mean*10000)]' info:)"
+  [ "$grey" -gt 150 ] && [ "$dark" -gt 30 ] && break
+done
+sleep 1  # the rest of the page types out
 shoot
-grey="$(band '%[fx:int(255*mean)]')"
-dark="$(convert "$work/screen.png" -crop 760x90+140+748 -threshold 25% -negate -format '%[fx:int(mean*10000)]' info:)"
 echo "story smoke: first page, window band mean $grey, text strokes $dark/10000"
 [ "$grey" -gt 150 ] && [ "$dark" -gt 30 ] || fail "the first page shows no window with text"
 first="$(convert "$work/screen.png" -crop 760x90+140+748 -format '%#' info:)"
@@ -66,8 +74,12 @@ after="$(convert "$work/screen.png" -crop 760x90+140+748 -format '%#' info:)"
 [ "$first" != "$after" ] || fail "a click and Enter did not advance the story"
 echo "story smoke: the story advanced"
 
-# The close box: the game must end by itself, with status 0.
+# The close box asks the quit question; yes (Left, then Enter) ends the game by itself, with status 0.
 python3 "$here/close_window.py" "$window"
+sleep 1.5
+xdotool key --window "$window" Left
+sleep 0.3
+xdotool key --window "$window" Return
 status=""
 for _ in $(seq 50); do
   if ! kill -0 "$game_pid" 2>/dev/null; then

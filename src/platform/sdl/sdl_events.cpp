@@ -103,8 +103,9 @@ uint32_t VirtualKeyOfSdlKey(SDL_Keycode key) {
 RenderReset TranslateSdlEvent(const SDL_Event& e, const SdlEventContext& context) {
   switch (e.type) {
     case SDL_QUIT:
-      // The last window was closed from outside (window manager, session end): the close box.
-      for (const auto& entry : context.windows) PostMessage(entry.second, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // A signal (SIGTERM, SIGINT) or the end of the session: the game ends as after a confirmed quit, without
+      // a question nobody is there to answer. The close box comes as SDL_WINDOWEVENT_CLOSE instead.
+      PostQuitMessage(0);
       break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window, context); break;
     case SDL_DISPLAYEVENT:

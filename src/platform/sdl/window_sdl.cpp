@@ -27,6 +27,9 @@ class SdlWindowBackend final : public WindowBackend {
     if (started_) return true;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    // The close box arrives as a window event of its own; SDL_QUIT then only means a signal or the end of
+    // the session, which ends the game without asking.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *error = SDL_GetError();
       return false;

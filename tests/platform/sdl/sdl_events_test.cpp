@@ -162,9 +162,9 @@ TEST_F(SdlEvents, MotionWheelWindowAndDisplayEvents) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   got = Translate(quit);
-  ASSERT_EQ(got.size(), 2u);  // the close box of every window
-  EXPECT_EQ(got[1].window, plain);
-  EXPECT_EQ(got[1].wparam, static_cast<WPARAM>(SC_CLOSE));
+  // A signal or the end of the session ends the game without a question: no close box, the quit itself.
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, WM_QUIT);
 
   SDL_Event display{};
   display.type = SDL_DISPLAYEVENT;
