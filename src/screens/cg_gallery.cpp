@@ -68,15 +68,7 @@ bool CModeCg::Open(bool fresh) {
   if (open_) return false;
   open_ = true;
   Start(kPriority);
-  std::string layout;
-  std::vector<LayoutProblem> problems;
-  if (host_.load_layout && host_.load_layout(kLayout, &layout)) {
-    ReadPartList(layout.data(), layout.size(), parts_, kParts, &problems);
-  } else {
-    ReadPartList(nullptr, 0, parts_, kParts);
-    EngineLog().Printf("CModeCg::Open : %s がありません", kLayout);
-  }
-  if (!problems.empty()) EngineLog().Write(std::string(kLayout) + ": " + DescribeProblems(problems));
+  LoadPartList(host_.load_layout, kLayout, parts_, kParts, "CModeCg::Open");
   group_ = fresh ? 0 : g_last_group;
   page_ = fresh ? 0 : g_last_page;
   if (host_.load_picture) {

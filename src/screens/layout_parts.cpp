@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/log.h"
 #include "graphics/surface.h"
 #include "resources/text_lines.h"
 
@@ -99,4 +100,17 @@ void DrawPart(const LayoutPart& part, int look, CDirectDrawSurface* chip, CDirec
   const LayoutLook& l = part.looks[look];
   if (l.width <= 0 || l.height <= 0 || l.source_x < 0) return;
   target->Blt(l.x, l.y, l.width, l.height, chip, l.source_x, l.source_y, mode);
+}
+
+bool LoadPartList(const LayoutLoader& load, const char* name, LayoutPart* parts, int capacity, const char* owner) {
+  std::string text;
+  if (!load || !load(name, &text)) {
+    ReadPartList(nullptr, 0, parts, capacity);
+    if (owner) EngineLog().Printf("%s : %s がありません", owner, name);
+    return false;
+  }
+  std::vector<LayoutProblem> problems;
+  ReadPartList(text.data(), text.size(), parts, capacity, &problems);
+  if (!problems.empty()) EngineLog().Write(std::string(name) + ": " + DescribeProblems(problems));
+  return true;
 }

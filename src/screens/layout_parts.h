@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDirectDrawSurface;
@@ -45,6 +47,15 @@ enum class PartLineForm { kFourLooks = 14, kOneLook = 8 };
 // Returns the number of parts read.
 int ReadPartList(const char* data, size_t size, LayoutPart* parts, int capacity,
                  std::vector<LayoutProblem>* problems = nullptr, PartLineForm form = PartLineForm::kFourLooks);
+
+// How a screen reads one of its layout files by name (false when it is not there).
+using LayoutLoader = std::function<bool(std::string_view name, std::string* text)>;
+
+// Reads the part list of the layout file `name` through `load` into parts[1 .. capacity], and writes its
+// problems to the engine log with their lines. A missing file leaves every part zero-sized (nothing can be
+// selected) and, when `owner` is given, is logged as "OWNER : NAME がありません". True when the file was read.
+bool LoadPartList(const LayoutLoader& load, const char* name, LayoutPart* parts, int capacity,
+                  const char* owner = nullptr);
 
 // The inclusive hit rule of every menu: x <= mx <= x + width and y <= my <= y + height (look 0's rectangle).
 // A zero-sized part (missing file or damaged line) is never hit.

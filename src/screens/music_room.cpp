@@ -40,16 +40,9 @@ bool CModeSound::Open() {
     host_.load_picture(kChip, &chip_);
     host_.load_picture(kFunctionChip, &function_chip_);
   }
-  std::string text;
-  std::vector<LayoutProblem> problems;
-  if (host_.load_layout && host_.load_layout(kLayout, &text)) {
-    ReadPartList(text.data(), text.size(), parts_, kParts, &problems);
-  } else {
-    ReadPartList(nullptr, 0, parts_, kParts);
-    EngineLog().Printf("CModeSound::Open : %s がありません", kLayout);
-  }
-  if (!problems.empty()) EngineLog().Write(std::string(kLayout) + ": " + DescribeProblems(problems));
+  LoadPartList(host_.load_layout, kLayout, parts_, kParts, "CModeSound::Open");
   items_.clear();
+  std::string text;
   if (host_.load_list && host_.load_list(kList, &text)) items_ = ParseMusicList(text);
   if (host_.sound) host_.sound->SystemStop(0, kFadeMs);
   return true;

@@ -31,15 +31,7 @@ bool CModeScene::Open(bool fresh) {
   if (open_) return false;
   open_ = true;
   Start(kPriority);
-  std::string text;
-  std::vector<LayoutProblem> problems;
-  if (host_.load_layout && host_.load_layout(kLayout, &text)) {
-    ReadPartList(text.data(), text.size(), parts_, kParts, &problems);
-  } else {
-    ReadPartList(nullptr, 0, parts_, kParts);
-    EngineLog().Printf("CModeScene::Open : %s がありません", kLayout);
-  }
-  if (!problems.empty()) EngineLog().Write(std::string(kLayout) + ": " + DescribeProblems(problems));
+  LoadPartList(host_.load_layout, kLayout, parts_, kParts, "CModeScene::Open");
   if (fresh) page_ = 0;
   if (host_.load_picture) {
     host_.load_picture(kThumbs, &thumbs_);

@@ -32,14 +32,7 @@ void CTitle::Open(bool skip_demo) {
   Start(kPriority);
   pressed_ = clicked_ = right_clicked_ = mouse_moved_ = false;
   selected_ = kNone;
-  std::string layout;
-  std::vector<LayoutProblem> problems;
-  if (host_.load_layout && host_.load_layout(kLayout, &layout)) {
-    ReadPartList(layout.data(), layout.size(), parts_, kParts, &problems);
-  } else {
-    ReadPartList(nullptr, 0, parts_, kParts);  // no file: no part can be selected
-  }
-  if (!problems.empty()) EngineLog().Write(std::string(kLayout) + ": " + DescribeProblems(problems));
+  LoadPartList(host_.load_layout, kLayout, parts_, kParts);
   if (!compose_.HasSurface()) compose_.Create(kScreenWidth, kScreenHeight);
   if (!before_.HasSurface()) before_.Create(kScreenWidth, kScreenHeight);
   before_.Clear(0, 0, 0);
