@@ -13,6 +13,8 @@ PACKAGES=(
   # platform layer
   libsdl2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev
   libmpg123-dev libsndfile1-dev
+  # the debug viewers' window (Dear ImGui with its SDL2 and OpenGL 3 backends)
+  libimgui-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # libraries the engine calls directly
   libpng-dev zlib1g-dev libvorbis-dev libogg-dev

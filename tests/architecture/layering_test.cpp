@@ -72,6 +72,8 @@ std::vector<std::string> CheckTree(const fs::path& src, const std::map<std::stri
       std::string at = where + ":" + std::to_string(line_number) + ": ";
       std::string target = m[2];
       if (m[1] == "<") {
+        // The viewers draw with Dear ImGui; its platform backends stay in src/platform/.
+        if (folder == "debug" && target == "imgui.h") continue;
         if (folder != "platform" && !AllowedAbovePlatform(target))
           problems.push_back(at + "<" + target + "> belongs in src/platform/");
         continue;
@@ -106,7 +108,7 @@ TEST(Layering, TheSourceTreeFollowsTheLayerOrder) {
 }
 
 TEST(Layering, PlantedIncludesAreFoundWithFileAndLine) {
-  std::map<std::string, int> rank = ParseLayers("platform core resources graphics audio+script+presentation story app");
+  std::map<std::string, int> rank = ParseLayers("platform core resources graphics audio+script+presentation story screens debug app");
   struct Case {
     const char* file;
     const char* include;
@@ -125,6 +127,8 @@ TEST(Layering, PlantedIncludesAreFoundWithFileAndLine) {
       {"graphics/a.cpp", "\"core/log.h\"", ""},
       {"resources/a.cpp", "<png.h>", ""},
       {"graphics/a.cpp", "<immintrin.h>", ""},
+      {"debug/a.cpp", "<imgui.h>", ""},
+      {"screens/a.cpp", "<imgui.h>", "<imgui.h> belongs"},
       {"platform/a.cpp", "<unistd.h>", ""},
       {"app/entry.cpp", "\"platform/sdl/backend_sdl.h\"", ""},
       {"platform/sdl/a.cpp", "\"platform/sdl/window_sdl.h\"", ""},
