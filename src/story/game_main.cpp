@@ -151,8 +151,9 @@ bool CGameMain::IsWheelEnabled() const { return settings_.Int(CSettingsBlock::kM
 bool CGameMain::IsChoiceShown() const { return choices_.Shown() || choices_.MaskOpen(); }
 
 bool CGameMain::ScreenMayOpen() const {
-  // No blocking movie: the movie flag is clear (a looping movie never blocks; the movie family reports it).
-  return !interpreter_.MovieRunning();
+  // No blocking movie: the movie flag is clear, or the movie loops (a looping image movie plays under the
+  // story and never holds it).
+  return !interpreter_.MovieRunning() || movie_player_.loop_ == 1;
 }
 
 // ---- Starting and ending a game ----

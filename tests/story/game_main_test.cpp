@@ -221,6 +221,18 @@ TEST_F(GameMainTest, ScreensTakeTheTaskOutAndResumeBringsItBack) {
   EXPECT_EQ(screens.opened, (std::vector<StoryScreen>{StoryScreen::kSave, StoryScreen::kLoad}));
 }
 
+TEST_F(GameMainTest, ALoopingImageMovieUnderTheStoryLetsTheScreensOpen) {
+  // The prologue of a game plays a looping movie under its pages; saving, the configuration and the
+  // backlog stay open to the player all the while.
+  Script("<ImageMovieLoad clouds.mpg,Loop,>\r\n一<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(3);
+  ASSERT_TRUE(Game().Interpreter().MovieRunning());
+  screens.accept = true;
+  Game().PerformCommand(kCmdSave);
+  EXPECT_EQ(screens.opened, (std::vector<StoryScreen>{StoryScreen::kSave}));
+}
+
 TEST_F(GameMainTest, TitleReturnLeavesTheGameForTheScreenOfThePlayMode) {
   Script("一<KW><TitleReturn>\r\n");
   ASSERT_TRUE(Game().StartGame(""));
