@@ -83,7 +83,7 @@ int CSoundBuffer::CreateStaticSoundBuffer(platform::AudioDevice* device, const u
   Reset();
   if (!image || size == 0) {
     Log("CSoundBuffer::CreateStaticSoundBuffer : mmioOpenの失敗");
-    return 2;
+    return kCreateNoImage;
   }
   RiffWave wave;
   RiffResult riff = ParseRiffWave(image, size, &wave);
@@ -107,10 +107,10 @@ int CSoundBuffer::CreateStaticSoundBuffer(platform::AudioDevice* device, const u
     }
   } else if (riff == kRiffNoFormat) {
     Log("CSoundBuffer::CreateStaticSoundBuffer : fmtチャンクが指定できない");
-    return 4;
+    return kCreateNoFormatChunk;
   } else if (riff == kRiffNoData) {
     Log("CSoundBuffer::CreateStaticSoundBuffer : データチャンクなさげ");
-    return 5;
+    return kCreateNoDataChunk;
   } else {
     const WaveFormat& w = wave.format;
     format.channels = w.channels;
@@ -124,7 +124,7 @@ int CSoundBuffer::CreateStaticSoundBuffer(platform::AudioDevice* device, const u
       pcm_size = mp3_.GetStepOutputSize();
     } else {
       Log("CSoundBuffer::非対応のWAVE FORMAT");
-      return 6;
+      return kCreateUnsupportedWave;
     }
   }
 
@@ -133,7 +133,7 @@ int CSoundBuffer::CreateStaticSoundBuffer(platform::AudioDevice* device, const u
     if (mp3_.ConvertAll(work.data()) != 0) {
       Log("CSoundBuffer::Acmでの変換に失敗");
       mp3_.Close();
-      return 9;
+      return kCreateConversionFailed;
     }
     pcm_size = mp3_.GetConvertedSize();
   } else if (ogg) {
@@ -148,14 +148,14 @@ int CSoundBuffer::CreateStaticSoundBuffer(platform::AudioDevice* device, const u
   dsb_ = device ? device->Mixer().CreateBuffer(format, static_cast<uint32_t>(pcm_size), true) : nullptr;
   if (!dsb_) {
     Log("CSoundBuffer::CreateStatocSoundBufferのCreateSoundBuffer()で失敗");
-    return 7;
+    return kCreateNoDeviceBuffer;
   }
   device_ = device;
   dsb_->Write(0, work.data(), dsb_->Size());
   ApplyVolume();
   kind_ = kStatic;
   bytes_per_second_ = format.BytesPerSecond();
-  return 0;
+  return kCreated;
 }
 
 int CSoundBuffer::CreateStreamSoundBuffer(platform::AudioDevice* device, const uint8_t* image, uint32_t size) {
@@ -170,7 +170,7 @@ int CSoundBuffer::CreateStreamSoundBuffer(platform::AudioDevice* device, const u
     format = mp3_.GetFormat();
   } else {
     Log("CSoundBuffer::CreateStreamSoundBuffer m_Mp3.Open error\n");
-    return 1;
+    return kCreateNoDecoder;
   }
   stream_buffer_size_ = format.BytesPerSecond();
   dsb_ = device ? device->Mixer().CreateBuffer(format, stream_buffer_size_, true) : nullptr;
@@ -179,41 +179,41 @@ int CSoundBuffer::CreateStreamSoundBuffer(platform::AudioDevice* device, const u
     mp3_.Close();
     ogg_.Close();
     stream_buffer_size_ = 0;
-    return 7;
+    return kCreateNoDeviceBuffer;
   }
   device_ = device;
   FillDevice(0, stream_buffer_size_, 0, nullptr);
   ApplyVolume();
   kind_ = kStreaming;
   bytes_per_second_ = format.BytesPerSecond();
-  return 0;
+  return kCreated;
 }
 
 int CSoundBuffer::LoadStaticFromFile(platform::AudioDevice* device, const std::string& path) {
   std::vector<uint8_t> file;
-  if (!platform::ReadWholeFile(path, &file) || file.size() > UINT32_MAX) return 1;
+  if (!platform::ReadWholeFile(path, &file) || file.size() > UINT32_MAX) return kCreateNoDecoder;
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (CreateStaticSoundBuffer(device, file.data(), static_cast<uint32_t>(file.size())) != 0) return 1;
+  if (CreateStaticSoundBuffer(device, file.data(), static_cast<uint32_t>(file.size())) != kCreated) return kCreateNoDecoder;
   source_file_name_ = path;
   kind_ = kStatic;
-  return 0;
+  return kCreated;
 }
 
 void CSoundBuffer::ApplyVolume() {
   if (dsb_) dsb_->SetVolume(muted_ ? platform::kSilentVolume : volume_);
 }
 
-int CSoundBuffer::Play(int loop) {
+CSoundBuffer::PlayResult CSoundBuffer::Play(int loop) {
   {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    if (!dsb_) return 1;
+    if (!dsb_) return kPlayNoBuffer;
     loop_ = loop;
     uint32_t now = platform::GetTickCount();
     if (paused_) {
       paused_ = 0;
       start_time_ += now - pause_time_;
     } else {
-      if (dsb_->IsPlaying()) return 2;
+      if (dsb_->IsPlaying()) return kPlayAlreadyPlaying;
       dsb_->SetPosition(0);
       start_time_ = now;
     }
@@ -223,10 +223,10 @@ int CSoundBuffer::Play(int loop) {
       // A streaming buffer always loops over its ring; its decoder decides when the sound ends.
       dsb_->Play(loop != 0 || kind_ == kStreaming);
       if (kind_ == kStreaming) ArmTimer();
-      return 0;
+      return kPlayStarted;
     }
   }
-  return Restore();
+  return Restore() == kRestored ? kPlayStarted : kPlayNoBuffer;
 }
 
 void CSoundBuffer::ArmTimer() {
@@ -256,13 +256,13 @@ void CSoundBuffer::Tick(uint32_t generation) {
   ArmTimer();
 }
 
-int CSoundBuffer::Pause() {
+CSoundBuffer::PauseResult CSoundBuffer::Pause() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (!dsb_ || !dsb_->IsPlaying()) return 1;
+  if (!dsb_ || !dsb_->IsPlaying()) return kPauseNothingPlaying;
   paused_ = 1;
   dsb_->Stop();
   pause_time_ = platform::GetTickCount();
-  return 0;
+  return kPaused;
 }
 
 void CSoundBuffer::Stop() {
@@ -320,10 +320,10 @@ int CSoundBuffer::ReadStream() {
 // A static buffer read from a file is loaded again. A streaming buffer still has its decoder (with its own
 // copy of the sound), so it gets a new ring filled from where the decoder is and, if it was playing, goes
 // on playing: the music carries on after the device came back, less the second that was in the old ring.
-int CSoundBuffer::Restore() {
+CSoundBuffer::RestoreResult CSoundBuffer::Restore() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (!dsb_) return 1;
-  if (!dsb_->IsLost()) return 0;
+  if (!dsb_) return kRestoreNoBuffer;
+  if (!dsb_->IsLost()) return kRestored;
   dsb_->Restore();
   if (kind_ == kStreaming && device_) {
     const bool was_playing = timer_id_ != 0 && !paused_;
@@ -333,7 +333,7 @@ int CSoundBuffer::Restore() {
     dsb_ = device_->Mixer().CreateBuffer(format, stream_buffer_size_, true);
     if (!dsb_) {
       Log("CSoundBuffer::Restore のCreateSoundBuffer()で失敗");
-      return 0;
+      return kRestored;
     }
     write_cursor_ = 0;
     silence_count_ = 0;
@@ -344,7 +344,7 @@ int CSoundBuffer::Restore() {
       dsb_->Play(true);
       ArmTimer();
     }
-    return 0;
+    return kRestored;
   }
   timer_id_ = 0;
   dsb_.reset();
@@ -352,15 +352,15 @@ int CSoundBuffer::Restore() {
     std::string path = source_file_name_;
     LoadStaticFromFile(CSoundManager::GetDevice(), path);
   }
-  return 0;
+  return kRestored;
 }
 
-int CSoundBuffer::SetVolume(int32_t volume) {
-  if (volume > 0 || volume < platform::kSilentVolume) return 1;
+CSoundBuffer::VolumeResult CSoundBuffer::SetVolume(int32_t volume) {
+  if (volume > 0 || volume < platform::kSilentVolume) return kVolumeOutOfRange;
   std::lock_guard<std::recursive_mutex> hold(lock_);
   volume_ = volume;
   if (!muted_) ApplyVolume();
-  return 0;
+  return kVolumeSet;
 }
 
 void CSoundBuffer::SetMute(bool mute) {
@@ -397,14 +397,14 @@ bool CSoundBuffer::HasBuffer() const {
 
 // ---- CSoundManager ----
 
-int CSoundManager::Initialize(platform::AudioDevice* device) {
+CSoundManager::InitializeResult CSoundManager::Initialize(platform::AudioDevice* device) {
   ManagerState& s = State();
   std::lock_guard<std::mutex> hold(s.list_lock);
-  if (s.initialised) return 1;
-  if (!device || !device->IsOpen()) return 2;
+  if (s.initialised) return kAlreadyInitialized;
+  if (!device || !device->IsOpen()) return kNoDevice;
   s.device = device;
   s.initialised = true;
-  return 0;
+  return kInitialized;
 }
 
 void CSoundManager::Shutdown() {

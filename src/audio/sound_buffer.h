@@ -36,28 +36,42 @@ class CSoundBuffer {
   CSoundBuffer(const CSoundBuffer&) = delete;
   CSoundBuffer& operator=(const CSoundBuffer&) = delete;
 
-  // 0, or the failing step: 2, 4, 5, 6, 7, 8, 9, 10, or the MP3 opener's code for an image that is neither
-  // WAVE, MP3 nor Ogg Vorbis.
+  // Results of the two creates: kCreated, or the step that failed.
+  static constexpr int kCreated = 0;
+  static constexpr int kCreateNoDecoder = 1;  // (streaming) neither Ogg Vorbis nor MP3
+  static constexpr int kCreateNoImage = 2;
+  static constexpr int kCreateNoFormatChunk = 4;
+  static constexpr int kCreateNoDataChunk = 5;
+  static constexpr int kCreateUnsupportedWave = 6;
+  static constexpr int kCreateNoDeviceBuffer = 7;
+  static constexpr int kCreateConversionFailed = 9;
+  enum PlayResult : int { kPlayStarted = 0, kPlayNoBuffer = 1, kPlayAlreadyPlaying = 2 };
+  enum PauseResult : int { kPaused = 0, kPauseNothingPlaying = 1 };
+  enum RestoreResult : int { kRestored = 0, kRestoreNoBuffer = 1 };
+  enum VolumeResult : int { kVolumeSet = 0, kVolumeOutOfRange = 1 };
+
+  // kCreated, or the failing step, or the MP3 opener's code for an image that is neither WAVE, MP3 nor
+  // Ogg Vorbis.
   int CreateStaticSoundBuffer(platform::AudioDevice* device, const uint8_t* image, uint32_t size);
-  // 0, 1 (no decoder accepts the image), 7, 8 or 10.
+  // kCreated, kCreateNoDecoder or kCreateNoDeviceBuffer (the mixer's buffers need no locking).
   int CreateStreamSoundBuffer(platform::AudioDevice* device, const uint8_t* image, uint32_t size);
-  // Reads a file (a game path) and creates a static buffer from it, remembering the path: 0 or 1.
+  // Reads a file (a game path) and creates a static buffer from it, remembering the path: kCreated, or
+  // kCreateNoDecoder when the file cannot be read or made into a sound.
   int LoadStaticFromFile(platform::AudioDevice* device, const std::string& path);
 
-  // 0 started, 1 no buffer, 2 already playing (or the result of Restore for a lost buffer).
-  int Play(int loop);
-  // 0 paused, 1 nothing was playing.
-  int Pause();
+  // For a lost buffer, the result of Restore (kRestored: rebuilt, not started).
+  PlayResult Play(int loop);
+  PauseResult Pause();
   // Stops and rewinds (a streaming buffer is pre-filled from the start again).
   void Stop();
   void Release();
   // One refill of a streaming buffer (results as the constants above, or the fill's result).
   int ReadStream();
-  // 0 when nothing was lost or after rebuilding, 1 no buffer.
-  int Restore();
+  // kRestored when nothing was lost or after rebuilding.
+  RestoreResult Restore();
 
-  // 1 when outside -10000..0 (nothing changes); else 0.
-  int SetVolume(int32_t volume);
+  // kVolumeOutOfRange outside -10000..0 (nothing changes).
+  VolumeResult SetVolume(int32_t volume);
   void SetMute(bool mute);
   void SetPan(int32_t pan);
   void SetLoopPosition(int32_t ms);
@@ -113,8 +127,9 @@ class CSoundManager : public CMessageReceiver {
 
   CSoundManager() : CMessageReceiver("CSoundManager") {}
 
-  // 0 on success; 1 when already initialised; 2 without a device that plays (the game then runs silent).
-  static int Initialize(platform::AudioDevice* device);
+  // kNoDevice: without a device that plays (the game then runs silent).
+  enum InitializeResult : int { kInitialized = 0, kAlreadyInitialized = 1, kNoDevice = 2 };
+  static InitializeResult Initialize(platform::AudioDevice* device);
   // Forgets the device and the list (the device's owner calls it before destroying the device).
   static void Shutdown();
   static bool IsInitialized();

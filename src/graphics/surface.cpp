@@ -36,16 +36,16 @@ CDirectDrawSurface::CDirectDrawSurface() { SetReceiverName("CDirectDrawSurface")
 
 CDirectDrawSurface::~CDirectDrawSurface() { Release(); }
 
-int CDirectDrawSurface::MakePixels(int width, int height, int format) {
-  if (!AcceptableSize(width, height)) return 1;
+SurfaceMakeResult CDirectDrawSurface::MakePixels(int width, int height, int format) {
+  if (!AcceptableSize(width, height)) return kSurfaceNotMade;
   CDIB::Release();
   if (format == graphics::kFormatNone) {
-    if (CDIB::Create(width, height, 1, 24) != 0) return 1;
+    if (CDIB::Create(width, height, 1, 24) != 0) return kSurfaceNotMade;
     pixels_ = GetBits();
     pitch_ = Stride();
   } else {
     const int bytes = graphics::BytesPerPixel(format);
-    if (bytes == 0) return 1;
+    if (bytes == 0) return kSurfaceNotMade;
     pitch_ = (width * bytes + 15) & ~15;
     const size_t size = static_cast<size_t>(pitch_) * (static_cast<size_t>(height) + 2);
     owned_.reset(new (kPixelAlignment) uint8_t[size]());
@@ -56,23 +56,23 @@ int CDirectDrawSurface::MakePixels(int width, int height, int format) {
   height_ = height;
   format_ = format;
   dirty_ = {};
-  return 0;
+  return kSurfaceMade;
 }
 
 void CDirectDrawSurface::Register() { SurfaceRegistry().Add(this); }
 
-int CDirectDrawSurface::Create(int width, int height, uint32_t memory_kind) {
-  if (HasSurface()) return 1;
-  if (MakePixels(width, height, graphics::DisplayFormat()) != 0) return 1;
+SurfaceMakeResult CDirectDrawSurface::Create(int width, int height, uint32_t memory_kind) {
+  if (HasSurface()) return kSurfaceNotMade;
+  if (MakePixels(width, height, graphics::DisplayFormat()) != 0) return kSurfaceNotMade;
   memory_kind_ = memory_kind;
   file_name_.clear();
   Register();
-  return 0;
+  return kSurfaceMade;
 }
 
-int CDirectDrawSurface::LoadImageFrom(const CDIB& picture, std::string_view name, uint32_t memory_kind) {
-  if (HasSurface() || !picture.IsLoaded() || picture.BitsPerPixel() != 24) return 1;
-  if (MakePixels(picture.Width(), picture.Height(), graphics::DisplayFormat()) != 0) return 1;
+SurfaceMakeResult CDirectDrawSurface::LoadImageFrom(const CDIB& picture, std::string_view name, uint32_t memory_kind) {
+  if (HasSurface() || !picture.IsLoaded() || picture.BitsPerPixel() != 24) return kSurfaceNotMade;
+  if (MakePixels(picture.Width(), picture.Height(), graphics::DisplayFormat()) != 0) return kSurfaceNotMade;
   CopyFromDIB(picture);
   dirty_ = {};
   if (picture.HasAlpha()) {
@@ -85,27 +85,27 @@ int CDirectDrawSurface::LoadImageFrom(const CDIB& picture, std::string_view name
   file_name_.assign(name);
   memory_kind_ = memory_kind;
   Register();
-  return 0;
+  return kSurfaceMade;
 }
 
-int CDirectDrawSurface::LoadImage(std::string_view name, CArchive* archive, uint32_t memory_kind) {
-  if (HasSurface()) return 1;
+SurfaceMakeResult CDirectDrawSurface::LoadImage(std::string_view name, CArchive* archive, uint32_t memory_kind) {
+  if (HasSurface()) return kSurfaceNotMade;
   CDIB picture;
-  if (picture.Read(name, archive) != 0) return 1;
+  if (picture.Read(name, archive) != 0) return kSurfaceNotMade;
   return LoadImageFrom(picture, name, memory_kind);
 }
 
-int CDirectDrawSurface::LoadImageMemory(std::string_view name, const uint8_t* data, size_t size, uint32_t memory_kind) {
-  if (HasSurface()) return 1;
+SurfaceMakeResult CDirectDrawSurface::LoadImageMemory(std::string_view name, const uint8_t* data, size_t size, uint32_t memory_kind) {
+  if (HasSurface()) return kSurfaceNotMade;
   CDIB picture;
-  if (picture.ReadMemory(name, data, size) != 0) return 1;
+  if (picture.ReadMemory(name, data, size) != 0) return kSurfaceNotMade;
   return LoadImageFrom(picture, name, memory_kind);
 }
 
-int CDirectDrawSurface::Attach(uint8_t* pixels, int width, int height, int pitch, int format) {
+SurfaceMakeResult CDirectDrawSurface::Attach(uint8_t* pixels, int width, int height, int pitch, int format) {
   if (HasSurface() || pixels == nullptr || !AcceptableSize(width, height) ||
       pitch < width * graphics::BytesPerPixel(format)) {
-    return 1;
+    return kSurfaceNotMade;
   }
   CDIB::Release();
   pixels_ = pixels;
@@ -116,7 +116,7 @@ int CDirectDrawSurface::Attach(uint8_t* pixels, int width, int height, int pitch
   memory_kind_ = kSystemMemory;
   ResetAlphaPlane(width, height);
   dirty_ = {};
-  return 0;
+  return kSurfaceMade;
 }
 
 void CDirectDrawSurface::Release() {
@@ -151,19 +151,18 @@ bool CDirectDrawSurface::HasDirty() const {
   return dirty_.left != 0 || dirty_.top != 0 || dirty_.right != 0 || dirty_.bottom != 0;
 }
 
-int CDirectDrawSurface::CheckPair(const CDirectDrawSurface* src) const {
-  if (!HasSurface() || src == nullptr || !src->HasSurface() || src->format_ != format_) return 3;
-  return 0;
+bool CDirectDrawSurface::PairUsable(const CDirectDrawSurface* src) const {
+  return HasSurface() && src != nullptr && src->HasSurface() && src->format_ == format_;
 }
 
 // ---- fill and copies --------------------------------------------------------------------------------
 
-int CDirectDrawSurface::Fill(int x, int y, int width, int height, int red, int green, int blue) {
-  if (!HasSurface()) return 3;
+FillResult CDirectDrawSurface::Fill(int x, int y, int width, int height, int red, int green, int blue) {
+  if (!HasSurface()) return kFillNoSurface;
   const bool bitmap = format_ == graphics::kFormatNone;
-  if (!graphics::ClipRect(&x, &y, &width, &height, width_, height_)) return bitmap ? 0 : 2;
+  if (!graphics::ClipRect(&x, &y, &width, &height, width_, height_)) return bitmap ? kFilled : kFillClippedAway;
   const int bytes = BytesPerPixel();
-  if (bytes == 0) return 0;
+  if (bytes == 0) return kFilled;
   const uint32_t colour = graphics::PackColour(graphics::DrawingFormat(format_), static_cast<uint8_t>(red),
                                                static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
   // One row of the colour, then copied into every row of the rectangle.
@@ -171,22 +170,22 @@ int CDirectDrawSurface::Fill(int x, int y, int width, int height, int red, int g
   for (int i = 0; i < width; ++i) graphics::StorePixel(row.data() + i * bytes, bytes, colour);
   for (int j = 0; j < height; ++j) std::memcpy(PixelRow(y + j) + x * bytes, row.data(), row.size());
   MarkDirty(x, y, x + width, y + height);
-  return 0;
+  return kFilled;
 }
 
-int CDirectDrawSurface::Clear(int red, int green, int blue) { return Fill(0, 0, width_, height_, red, green, blue); }
+FillResult CDirectDrawSurface::Clear(int red, int green, int blue) { return Fill(0, 0, width_, height_, red, green, blue); }
 
-int CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int mode) {
-  if (int r = CheckPair(src); r != 0) return r;
+BlitResult CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int mode) {
+  if (!PairUsable(src)) return kBlitNoSurface;
   const bool bitmap = format_ == graphics::kFormatNone;
   BlitRect rect{dx, dy, sx, sy, width, height};
-  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_)) return bitmap ? 0 : 1;
+  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_)) return bitmap ? kBlitDone : kBlitNothingDrawn;
   const int bytes = BytesPerPixel();
   if (mode == 2) {
-    const int r = InnerAlphaBlt(rect.dx, rect.dy, rect.width, rect.height, src, rect.sx, rect.sy);
-    if (r != 0) return r;
+    const BlitResult r = InnerAlphaBlt(rect.dx, rect.dy, rect.width, rect.height, src, rect.sx, rect.sy);
+    if (r != kBlitDone) return r;
   } else if (mode == 0 || mode == 1) {
-    if (bytes == 0) return 0;
+    if (bytes == 0) return kBlitDone;
     const bool up = BottomUp(this, src, rect);
     const size_t row_bytes = static_cast<size_t>(rect.width) * bytes;
     std::vector<uint8_t> scratch(mode == 1 && src == this ? row_bytes : 0);
@@ -203,31 +202,31 @@ int CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSu
       graphics::blend::KeyCopyRow(format, d, s, rect.width);
     }
   } else {
-    return bitmap ? 0 : 1;
+    return bitmap ? kBlitDone : kBlitNothingDrawn;
   }
   MarkDirty(rect.dx, rect.dy, rect.dx + rect.width, rect.dy + rect.height);
-  return 0;
+  return kBlitDone;
 }
 
 // ---- blends -----------------------------------------------------------------------------------------
 
-int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy) {
+BlitResult CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy) {
   return BlendCommon(dx, dy, width, height, src, sx, sy, 256, false);
 }
 
-int CDirectDrawSurface::BitBltAlpha(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
+BlitResult CDirectDrawSurface::BitBltAlpha(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
                                     int opacity) {
   return BlendCommon(dx, dy, width, height, src, sx, sy, graphics::blend::FieldWeight(std::clamp(opacity, 0, 255)),
                      true);
 }
 
-int CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
+BlitResult CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
                                     int opacity1, bool opacity_blend) {
-  if (int r = CheckPair(src); r != 0) return r;
+  if (!PairUsable(src)) return kBlitNoSurface;
   const bool bitmap = format_ == graphics::kFormatNone;
-  if (src == this) return bitmap ? 0 : 4;
+  if (src == this) return bitmap ? kBlitDone : kBlitSameSurface;
   BlitRect rect{dx, dy, sx, sy, width, height};
-  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_)) return bitmap ? 0 : 1;
+  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_)) return bitmap ? kBlitDone : kBlitNothingDrawn;
   if (!graphics::IsKnownFormat(format_)) {
     if (graphics::UseGroupedBlend()) {
       EngineLog().Write("CDirectDrawSurface::InnerAlphaBlt(MMX on)で謎のピクセルフォーマットが…");
@@ -236,9 +235,9 @@ int CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height, CDire
     } else {
       EngineLog().Write("CDirectDrawSurface::InnerAlphaBlt(MMX off)で謎のピクセルフォーマットが…");
     }
-    return 0;
+    return kBlitDone;
   }
-  if (opacity1 == 0) return 0;  // every weight is 0: nothing changes
+  if (opacity1 == 0) return kBlitDone;  // every weight is 0: nothing changes
 
   const int format = graphics::DrawingFormat(format_);
   const int bytes = BytesPerPixel();
@@ -257,7 +256,7 @@ int CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height, CDire
     }
     graphics::blend::ByteBlendRow(d, s, a, rect.width, bytes);
   }
-  return 0;
+  return kBlitDone;
 }
 
 // ---- stretch ----------------------------------------------------------------------------------------
@@ -285,18 +284,18 @@ std::vector<int> StretchMap(int64_t dst_pos, int64_t dst_len, int64_t dst_size, 
 
 }  // namespace
 
-int CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx, int sy, int sw,
+StretchResult CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx, int sy, int sw,
                                    int sh) {
-  if (int r = CheckPair(src); r != 0) return r;
+  if (!PairUsable(src)) return kStretchNoSurface;
   const bool bitmap = format_ == graphics::kFormatNone;
-  if (dw < 1 || dh < 1) return bitmap ? 0 : 1;
-  if (sw < 1 || sh < 1) return bitmap ? 0 : 2;
+  if (dw < 1 || dh < 1) return bitmap ? kStretched : kStretchNoDestination;
+  if (sw < 1 || sh < 1) return bitmap ? kStretched : kStretchNoSource;
   int first_x = 0, first_y = 0;
   const std::vector<int> columns = StretchMap(dx, dw, width_, sx, sw, src->width_, &first_x);
   const std::vector<int> rows = StretchMap(dy, dh, height_, sy, sh, src->height_, &first_y);
-  if (columns.empty() || rows.empty()) return bitmap ? 0 : 2;
+  if (columns.empty() || rows.empty()) return bitmap ? kStretched : kStretchNoSource;
   const int bytes = BytesPerPixel();
-  if (bytes == 0) return 0;
+  if (bytes == 0) return kStretched;
 
   // Reading and writing one surface: read from a copy of it.
   std::vector<uint8_t> copy;
@@ -310,15 +309,15 @@ int CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSu
     const uint8_t* s = src_pixels + static_cast<ptrdiff_t>(rows[j]) * src->pitch_;
     for (size_t i = 0; i < columns.size(); ++i) std::memcpy(d + i * bytes, s + columns[i] * bytes, bytes);
   }
-  return 0;
+  return kStretched;
 }
 
 // ---- pictures ---------------------------------------------------------------------------------------
 
-int CDirectDrawSurface::CopyFromDIB(const CDIB& picture) {
-  if (!HasSurface()) return 3;
+PictureCopyResult CDirectDrawSurface::CopyFromDIB(const CDIB& picture) {
+  if (!HasSurface()) return kPictureNoSurface;
   if (!picture.IsLoaded() || picture.BitsPerPixel() != 24 || picture.Width() != width_ || picture.Height() != height_) {
-    return 1;
+    return kPictureSizeDiffers;
   }
   const int bytes = BytesPerPixel();
   const int format = graphics::DrawingFormat(format_);
@@ -335,14 +334,14 @@ int CDirectDrawSurface::CopyFromDIB(const CDIB& picture) {
     }
   }
   MarkDirty(0, 0, width_, height_);
-  return 0;
+  return kPictureCopied;
 }
 
-int CDirectDrawSurface::CopyToDIB(CDIB* picture) const {
-  if (!HasSurface()) return 3;
+PictureCopyResult CDirectDrawSurface::CopyToDIB(CDIB* picture) const {
+  if (!HasSurface()) return kPictureNoSurface;
   if (picture == nullptr || !picture->IsLoaded() || picture->BitsPerPixel() != 24 || picture->Width() != width_ ||
       picture->Height() != height_) {
-    return 1;
+    return kPictureSizeDiffers;
   }
   const int bytes = BytesPerPixel();
   const int format = graphics::DrawingFormat(format_);
@@ -360,12 +359,12 @@ int CDirectDrawSurface::CopyToDIB(CDIB* picture) const {
       }
     }
   }
-  return 0;
+  return kPictureCopied;
 }
 
-int CDirectDrawSurface::SaveBmp(std::string_view path) const {
-  if (!HasSurface()) return 1;
+SaveBmpResult CDirectDrawSurface::SaveBmp(std::string_view path) const {
+  if (!HasSurface()) return kBmpNothingToSave;
   CDIB picture;
-  if (picture.Create(width_, height_, 1, 24) != 0 || CopyToDIB(&picture) != 0) return 1;
-  return picture.WriteBmp(path) == 0 ? 0 : 2;
+  if (picture.Create(width_, height_, 1, 24) != 0 || CopyToDIB(&picture) != kPictureCopied) return kBmpNothingToSave;
+  return picture.WriteBmp(path) == CDIB::kOk ? kBmpSaved : kBmpNotWritten;
 }

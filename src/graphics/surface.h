@@ -19,8 +19,9 @@
 // - Blend arithmetic and the grouped/table variants: graphics/blend_kernels.h, graphics/cpu_features.h;
 //   clipping: graphics/blit_clip.h.
 //
-// Results: 0 success; 3 a surface is missing (or the two surfaces have different formats); other codes as
-// noted per operation. Surfaces are used from the main thread only.
+// Results: one small enum per family of operations below, with the numbers callers have always compared
+// against (0 success; 3 a surface missing, or the two surfaces of different formats). A surface of code 0
+// reports success for every drawing operation. Surfaces are used from the main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,19 @@
 #include "graphics/pixel_format.h"
 #include "platform/presenter.h"
 #include "resources/dib.h"
+
+// Create, LoadImage*, Attach.
+enum SurfaceMakeResult : int { kSurfaceMade = 0, kSurfaceNotMade = 1 };
+// Fill, Clear.
+enum FillResult : int { kFilled = 0, kFillClippedAway = 2, kFillNoSurface = 3 };
+// Blt, InnerAlphaBlt, BitBltAlpha. kBlitNothingDrawn: clipped away, or an unknown Blt mode.
+enum BlitResult : int { kBlitDone = 0, kBlitNothingDrawn = 1, kBlitNoSurface = 3, kBlitSameSurface = 4 };
+// StretchBlt. kStretchNoSource: a source size below 1, or nothing left after clipping.
+enum StretchResult : int { kStretched = 0, kStretchNoDestination = 1, kStretchNoSource = 2, kStretchNoSurface = 3 };
+// CopyFromDIB, CopyToDIB.
+enum PictureCopyResult : int { kPictureCopied = 0, kPictureSizeDiffers = 1, kPictureNoSurface = 3 };
+// SaveBmp.
+enum SaveBmpResult : int { kBmpSaved = 0, kBmpNothingToSave = 1, kBmpNotWritten = 2 };
 
 class CDirectDrawSurface : public CDIB {
  public:
@@ -41,21 +55,22 @@ class CDirectDrawSurface : public CDIB {
 
   // A blank surface (pixels and alpha plane all 0) in the display's format; registered. 1 if a surface
   // exists already or the size cannot be made.
-  int Create(int width, int height, uint32_t memory_kind = kSystemMemory);
+  SurfaceMakeResult Create(int width, int height, uint32_t memory_kind = kSystemMemory);
 
   // Loads a picture (graphics/pixel_format.h conversion of the decoded 24 bits into the format), with the
   // picture's alpha plane when it has one, else an alpha plane of zeros; remembers the name for reloading
   // and registers the surface. With an archive the name is an entry of it, without one a file path.
   // 1 on failure (also if a surface exists already).
-  int LoadImage(std::string_view name, CArchive* archive, uint32_t memory_kind = kSystemMemory);
+  SurfaceMakeResult LoadImage(std::string_view name, CArchive* archive, uint32_t memory_kind = kSystemMemory);
   // The same from a picture file held in memory (the name chooses the decoder and is remembered).
-  int LoadImageMemory(std::string_view name, const uint8_t* data, size_t size, uint32_t memory_kind = kSystemMemory);
+  SurfaceMakeResult LoadImageMemory(std::string_view name, const uint8_t* data, size_t size,
+                                    uint32_t memory_kind = kSystemMemory);
   // The same from an already decoded picture.
-  int LoadImageFrom(const CDIB& picture, std::string_view name, uint32_t memory_kind = kSystemMemory);
+  SurfaceMakeResult LoadImageFrom(const CDIB& picture, std::string_view name, uint32_t memory_kind = kSystemMemory);
 
   // Wraps pixels that belong to someone else (the display's own buffers): width x height pixels of the
   // given format, `pitch` bytes per row; the buffer must hold height + 2 rows. Not registered.
-  int Attach(uint8_t* pixels, int width, int height, int pitch, int format);
+  SurfaceMakeResult Attach(uint8_t* pixels, int width, int height, int pitch, int format);
 
   // Frees pixels and alpha plane, forgets the file name and leaves the registry.
   void Release();
@@ -69,31 +84,31 @@ class CDirectDrawSurface : public CDIB {
 
   // Fills the clipped rectangle with the colour in the surface's format; the alpha plane is not changed.
   // 3 without surface, 2 nothing left after clipping.
-  int Fill(int x, int y, int width, int height, int red, int green, int blue);
-  int Clear(int red, int green, int blue);
+  FillResult Fill(int x, int y, int width, int height, int red, int green, int blue);
+  FillResult Clear(int red, int green, int blue);
 
   // mode 0 copy (rows moved, overlapping rows of the same surface allowed), 1 colour-keyed copy (pure green
   // source pixels skipped), 2 InnerAlphaBlt. Marks the destination rectangle dirty. 1 nothing left after
   // clipping.
-  int Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int mode);
+  BlitResult Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int mode);
   // Per-pixel blend with the source's alpha plane. 4 same surface, 1 nothing left after clipping.
-  int InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy);
+  BlitResult InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy);
   // InnerAlphaBlt with every alpha scaled by opacity 0..255. 4 same surface, 1 nothing left.
-  int BitBltAlpha(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int opacity);
+  BlitResult BitBltAlpha(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int opacity);
   // Scaled copy, nearest source pixel (the pixel under each destination pixel's centre). Both rectangles
   // are clipped with the scale: a destination pixel is drawn when it lies on the destination surface and
   // its source pixel on the source surface. 1 destination size below 1, 2 source size below 1 or nothing
   // left after clipping.
-  int StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx, int sy, int sw, int sh);
+  StretchResult StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx, int sy, int sw, int sh);
 
   // Copies a 24-bit picture of exactly the surface size into the pixels; the whole surface becomes dirty.
   // 1 if the sizes differ, 3 without surface.
-  int CopyFromDIB(const CDIB& picture);
+  PictureCopyResult CopyFromDIB(const CDIB& picture);
   // Copies the pixels into a 24-bit picture of exactly the surface size. 1 if sizes differ, 3 without
   // surface.
-  int CopyToDIB(CDIB* picture) const;
+  PictureCopyResult CopyToDIB(CDIB* picture) const;
   // Writes the pixels as a 24-bit BMP. 1 without surface, 2 if the file cannot be written.
-  int SaveBmp(std::string_view path) const;
+  SaveBmpResult SaveBmp(std::string_view path) const;
 
   // The loaded file name (the bitmap's name for code 0); empty for blank surfaces.
   std::string GetFileName() const;
@@ -127,11 +142,12 @@ class CDirectDrawSurface : public CDIB {
     void operator()(uint8_t* p) const;
   };
 
-  int MakePixels(int width, int height, int format);
+  SurfaceMakeResult MakePixels(int width, int height, int format);
   void Register();
-  int BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int opacity1,
+  BlitResult BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int opacity1,
                   bool opacity_blend);
-  int CheckPair(const CDirectDrawSurface* src) const;
+  // Both surfaces exist and share one format.
+  bool PairUsable(const CDirectDrawSurface* src) const;
 
   std::unique_ptr<uint8_t[], AlignedFree> owned_;
   uint8_t* pixels_ = nullptr;

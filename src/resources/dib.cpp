@@ -362,7 +362,7 @@ int CDIB::DecodePng(const uint8_t* data, size_t size) {
 }
 
 int CDIB::WriteBmp(std::string_view path) const {
-  if (!loaded_ || bits_per_pixel_ != 24) return 1;
+  if (!loaded_ || bits_per_pixel_ != 24) return kNoBitmapToWrite;
   const size_t image_bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_);
   std::vector<uint8_t> file(kBmpHeaderSize + image_bytes, 0);
   uint8_t* h = file.data();
@@ -380,5 +380,5 @@ int CDIB::WriteBmp(std::string_view path) const {
     std::memcpy(h + kBmpHeaderSize + static_cast<size_t>(height_ - 1 - y) * stride_, Row(y),
                 static_cast<size_t>(stride_));
   }
-  return platform::WriteFileAtomically(path, file.data(), file.size()) ? 0 : 2;
+  return platform::WriteFileAtomically(path, file.data(), file.size()) ? kOk : kNotWritten;
 }

@@ -41,6 +41,9 @@ class CDIB : public CMessageReceiver {
   static constexpr int kNotPng = 5;
   static constexpr int kPngReadStruct = 6;
   static constexpr int kPngInfoStruct = 7;
+  // WriteBmp.
+  static constexpr int kNoBitmapToWrite = 1;
+  static constexpr int kNotWritten = 2;
 
   // Pictures accepted from a file: at most kMaxSide pixels on a side and kMaxPixels in all (8192 x 8192;
   // the decoded picture then takes at most 512 MiB with its alpha plane). A PNG must also hold enough
@@ -70,8 +73,7 @@ class CDIB : public CMessageReceiver {
 
   virtual int Decode(const uint8_t* data, size_t size, bool is_bmp);
 
-  // Writes the bitmap as a 24-bit bottom-up BMP (no alpha). 0; 1 without bitmap; 2 if the file cannot be
-  // written.
+  // Writes the bitmap as a 24-bit bottom-up BMP (no alpha): kOk, kNoBitmapToWrite, kNotWritten.
   int WriteBmp(std::string_view path) const;
 
   // Frees bitmap, row table and alpha plane; the name goes back to "none".
