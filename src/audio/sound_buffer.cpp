@@ -193,7 +193,8 @@ int CSoundBuffer::LoadStaticFromFile(platform::AudioDevice* device, const std::s
   std::vector<uint8_t> file;
   if (!platform::ReadWholeFile(path, &file) || file.size() > UINT32_MAX) return kCreateNoDecoder;
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (CreateStaticSoundBuffer(device, file.data(), static_cast<uint32_t>(file.size())) != kCreated) return kCreateNoDecoder;
+  if (CreateStaticSoundBuffer(device, file.data(), static_cast<uint32_t>(file.size())) != kCreated)
+    return kCreateNoDecoder;
   source_file_name_ = path;
   kind_ = kStatic;
   return kCreated;

@@ -95,7 +95,8 @@ SurfaceMakeResult CDirectDrawSurface::LoadImage(std::string_view name, CArchive*
   return LoadImageFrom(picture, name, memory_kind);
 }
 
-SurfaceMakeResult CDirectDrawSurface::LoadImageMemory(std::string_view name, const uint8_t* data, size_t size, uint32_t memory_kind) {
+SurfaceMakeResult CDirectDrawSurface::LoadImageMemory(std::string_view name, const uint8_t* data, size_t size,
+                                                      uint32_t memory_kind) {
   if (HasSurface()) return kSurfaceNotMade;
   CDIB picture;
   if (picture.ReadMemory(name, data, size) != 0) return kSurfaceNotMade;
@@ -173,13 +174,17 @@ FillResult CDirectDrawSurface::Fill(int x, int y, int width, int height, int red
   return kFilled;
 }
 
-FillResult CDirectDrawSurface::Clear(int red, int green, int blue) { return Fill(0, 0, width_, height_, red, green, blue); }
+FillResult CDirectDrawSurface::Clear(int red, int green, int blue) {
+  return Fill(0, 0, width_, height_, red, green, blue);
+}
 
-BlitResult CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int mode) {
+BlitResult CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
+                                   int mode) {
   if (!PairUsable(src)) return kBlitNoSurface;
   const bool bitmap = format_ == graphics::kFormatNone;
   BlitRect rect{dx, dy, sx, sy, width, height};
-  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_)) return bitmap ? kBlitDone : kBlitNothingDrawn;
+  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_))
+    return bitmap ? kBlitDone : kBlitNothingDrawn;
   const int bytes = BytesPerPixel();
   if (mode == 2) {
     const BlitResult r = InnerAlphaBlt(rect.dx, rect.dy, rect.width, rect.height, src, rect.sx, rect.sy);
@@ -210,23 +215,25 @@ BlitResult CDirectDrawSurface::Blt(int dx, int dy, int width, int height, CDirec
 
 // ---- blends -----------------------------------------------------------------------------------------
 
-BlitResult CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy) {
+BlitResult CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx,
+                                             int sy) {
   return BlendCommon(dx, dy, width, height, src, sx, sy, 256, false);
 }
 
-BlitResult CDirectDrawSurface::BitBltAlpha(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
-                                    int opacity) {
+BlitResult CDirectDrawSurface::BitBltAlpha(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx,
+                                           int sy, int opacity) {
   return BlendCommon(dx, dy, width, height, src, sx, sy, graphics::blend::FieldWeight(std::clamp(opacity, 0, 255)),
                      true);
 }
 
-BlitResult CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy,
-                                    int opacity1, bool opacity_blend) {
+BlitResult CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx,
+                                           int sy, int opacity1, bool opacity_blend) {
   if (!PairUsable(src)) return kBlitNoSurface;
   const bool bitmap = format_ == graphics::kFormatNone;
   if (src == this) return bitmap ? kBlitDone : kBlitSameSurface;
   BlitRect rect{dx, dy, sx, sy, width, height};
-  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_)) return bitmap ? kBlitDone : kBlitNothingDrawn;
+  if (!graphics::ClipBlit(&rect, src->width_, src->height_, width_, height_))
+    return bitmap ? kBlitDone : kBlitNothingDrawn;
   if (!graphics::IsKnownFormat(format_)) {
     if (graphics::UseGroupedBlend()) {
       EngineLog().Write("CDirectDrawSurface::InnerAlphaBlt(MMX on)で謎のピクセルフォーマットが…");
@@ -284,8 +291,8 @@ std::vector<int> StretchMap(int64_t dst_pos, int64_t dst_len, int64_t dst_size, 
 
 }  // namespace
 
-StretchResult CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx, int sy, int sw,
-                                   int sh) {
+StretchResult CDirectDrawSurface::StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* src, int sx, int sy,
+                                             int sw, int sh) {
   if (!PairUsable(src)) return kStretchNoSurface;
   const bool bitmap = format_ == graphics::kFormatNone;
   if (dw < 1 || dh < 1) return bitmap ? kStretched : kStretchNoDestination;

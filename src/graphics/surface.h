@@ -145,7 +145,7 @@ class CDirectDrawSurface : public CDIB {
   SurfaceMakeResult MakePixels(int width, int height, int format);
   void Register();
   BlitResult BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int opacity1,
-                  bool opacity_blend);
+                         bool opacity_blend);
   // Both surfaces exist and share one format.
   bool PairUsable(const CDirectDrawSurface* src) const;
 

@@ -108,7 +108,8 @@ TEST(Layering, TheSourceTreeFollowsTheLayerOrder) {
 }
 
 TEST(Layering, PlantedIncludesAreFoundWithFileAndLine) {
-  std::map<std::string, int> rank = ParseLayers("platform core resources graphics audio+script+presentation story screens debug app");
+  std::map<std::string, int> rank =
+      ParseLayers("platform core resources graphics audio+script+presentation story screens debug app");
   struct Case {
     const char* file;
     const char* include;
