@@ -1,5 +1,6 @@
 // Colour effects: tint, negative, monochrome, noise and grey images.
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/log.h"
@@ -33,7 +34,13 @@ int TintRect(CDirectDrawSurface* dst, int x, int y, int width, int height, int a
   }
   const BlendTables& t = GetBlendTables();
   const uint8_t add[4] = {t.T1(b, f), t.T1(g, f), t.T1(r, f), t.T1(f, f)};
-  for (int j = y; j < y + height; ++j) kernels::TintBytes(PixelAt(dst, x, j), width, dst->BytesPerPixel(), add, f);
+  const int bytes = dst->BytesPerPixel();
+  if (x == 0 && int64_t{width} * bytes == dst->Pitch() && int64_t{width} * height <= INT32_MAX / 4) {
+    // Whole rows without a gap between them: one run.
+    kernels::TintBytes(PixelAt(dst, 0, y), width * height, bytes, add, f);
+    return 0;
+  }
+  for (int j = y; j < y + height; ++j) kernels::TintBytes(PixelAt(dst, x, j), width, bytes, add, f);
   return 0;
 }
 

@@ -111,7 +111,7 @@ void Mask16(int format, uint8_t* dst, const uint8_t* p, const uint8_t* q, const 
 
 void TintBytes(uint8_t* row, int count, int bytes_per_pixel, const uint8_t add[4], int f) {
   uint8_t pattern[96];  // the addend of every byte of 96, a whole number of pixels
-  for (int k = 0; k < 96; ++k) pattern[k] = add[k % bytes_per_pixel];
+  for (int k = 0; k < 96; k += bytes_per_pixel) std::memcpy(pattern + k, add, static_cast<size_t>(bytes_per_pixel));
   const int bytes = count * bytes_per_pixel;
   int done = 0;
 #if FERRO_BLEND_SIMD
@@ -119,7 +119,10 @@ void TintBytes(uint8_t* row, int count, int bytes_per_pixel, const uint8_t add[4
   if (level >= 2) done = simd::TintBytesAvx2(row, bytes, pattern, f);
   if (level >= 1) done += simd::TintBytesSse2(row + done, bytes - done, pattern, f);
 #endif
-  for (int k = done; k < bytes; ++k) row[k] = static_cast<uint8_t>(pattern[k % 48] + row[k] - T1(row[k], f));
+  // (done is a multiple of 48, a whole number of pixels.)
+  for (int k = done, at = 0; k < bytes; ++k, at = at == 47 ? 0 : at + 1) {
+    row[k] = static_cast<uint8_t>(pattern[at] + row[k] - T1(row[k], f));
+  }
 }
 
 void Tint16(int format, uint8_t* row, int count, uint32_t target, int f) {

@@ -68,17 +68,23 @@ FERRO_AVX2 int Mask8888Avx2(uint8_t* dst, const uint8_t* p, const uint8_t* q, co
 
 FERRO_AVX2 int TintBytesAvx2(uint8_t* row, int bytes, const uint8_t add96[96], int f) {
   const __m256i add[3] = {Load(add96), Load(add96 + 32), Load(add96 + 64)};
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i a = _mm256_set1_epi16(static_cast<short>(f));
   int k = 0;
+  if (f >= 255) {  // T1[x][255] = x: every byte becomes its addend
+    for (; k + 96 <= bytes; k += 96) {
+      for (int part = 0; part < 3; ++part) Store(row + k + part * 32, add[part]);
+    }
+    return k;
+  }
+  // T1[x][f] of the even and odd bytes in place, through one high multiplication each (TintMultiplier).
+  const __m256i m = _mm256_set1_epi16(static_cast<short>(TintMultiplier(f)));
+  const __m256i low_bytes = _mm256_set1_epi16(0x00FF), high_bytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
   for (; k + 96 <= bytes; k += 96) {
     for (int part = 0; part < 3; ++part) {
       uint8_t* at = row + k + part * 32;
       const __m256i x = Load(at);
-      const __m256i xl = _mm256_unpacklo_epi8(x, zero), xh = _mm256_unpackhi_epi8(x, zero);
-      const __m256i t2 =
-          _mm256_packus_epi16(_mm256_sub_epi16(xl, T1Words(xl, a)), _mm256_sub_epi16(xh, T1Words(xh, a)));
-      Store(at, _mm256_add_epi8(t2, add[part]));
+      const __m256i t_even = _mm256_mulhi_epu16(_mm256_and_si256(x, low_bytes), m);
+      const __m256i t_odd = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(x, high_bytes), m), high_bytes);
+      Store(at, _mm256_add_epi8(_mm256_sub_epi8(x, _mm256_or_si256(t_even, t_odd)), add[part]));
     }
   }
   return k;

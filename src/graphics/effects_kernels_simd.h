@@ -17,6 +17,11 @@ inline __m128i T1Words(__m128i x, __m128i a) {
   return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(x, a), _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
+// For a constant weight f below 255, floor(x * f / 255) = (x * m) >> 16 for every byte x with
+// m = ceil(f * 65536 / 255) (the error of m stays below 1/256 of the smallest step of x * f / 255); the high
+// byte of ((x << 8) * m) >> 16 is the same value, so the odd bytes of a 16-bit lane need no unpacking.
+inline int TintMultiplier(int f) { return (f * 65536 + 254) / 255; }
+
 int CrossBytesSse2(uint8_t* dst, const uint8_t* p, const uint8_t* q, int bytes, int g);
 int CrossBytesAvx2(uint8_t* dst, const uint8_t* p, const uint8_t* q, int bytes, int g);
 // mask holds one weight per byte.

@@ -130,16 +130,23 @@ int Mix16Sse2(int format, uint8_t* dst, const uint8_t* p, const uint8_t* q, cons
 
 int TintBytesSse2(uint8_t* row, int bytes, const uint8_t add48[48], int f) {
   const __m128i add[3] = {Load(add48), Load(add48 + 16), Load(add48 + 32)};
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i a = _mm_set1_epi16(static_cast<short>(f));
   int k = 0;
+  if (f >= 255) {  // T1[x][255] = x: every byte becomes its addend
+    for (; k + 48 <= bytes; k += 48) {
+      for (int part = 0; part < 3; ++part) Store(row + k + part * 16, add[part]);
+    }
+    return k;
+  }
+  // T1[x][f] of the even and odd bytes in place, through one high multiplication each (TintMultiplier).
+  const __m128i m = _mm_set1_epi16(static_cast<short>(TintMultiplier(f)));
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF), high_bytes = _mm_set1_epi16(static_cast<short>(0xFF00));
   for (; k + 48 <= bytes; k += 48) {
     for (int part = 0; part < 3; ++part) {
       uint8_t* at = row + k + part * 16;
       const __m128i x = Load(at);
-      const __m128i xl = _mm_unpacklo_epi8(x, zero), xh = _mm_unpackhi_epi8(x, zero);
-      const __m128i t2 = _mm_packus_epi16(_mm_sub_epi16(xl, T1Words(xl, a)), _mm_sub_epi16(xh, T1Words(xh, a)));
-      Store(at, _mm_add_epi8(t2, add[part]));
+      const __m128i t_even = _mm_mulhi_epu16(_mm_and_si128(x, low_bytes), m);
+      const __m128i t_odd = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(x, high_bytes), m), high_bytes);
+      Store(at, _mm_add_epi8(_mm_sub_epi8(x, _mm_or_si128(t_even, t_odd)), add[part]));
     }
   }
   return k;

@@ -15,16 +15,24 @@ using namespace eref;
 constexpr int kW = 37, kH = 11;  // odd widths: row ends of every SIMD remainder
 
 TEST(EffectsColour, TintMatchesModelForEveryAmount) {
-  for (int format : kFormats) {
-    for (const eref::Variant& v : eref::kVariants) {
-      eref::ScopedVariant variant(v);
-      for (int f : {0, 1, 77, 128, 254, 255}) {
-        auto s = Make(format, kW, kH, 7 + f);
-        ref::Pixels expected = ref::Snapshot(*s);
-        eref::TintRect(&expected, 0, 0, kW, kH, f, 200, 30, 129);
-        EXPECT_EQ(fx::Tint(s.get(), f, 200, 30, 129), 0);
-        EXPECT_EQ(Diff(expected, *s), "") << Name(format) << " " << v.name << " amount " << f;
-        EXPECT_FALSE(s->HasDirty());
+  // 37 pixels leave a remainder at every row end; 48 pixels fill their rows without padding in every
+  // format, so the whole surface is tinted as one run across the row ends.
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{kW, kH}, Size{48, 5}}) {
+    for (int format : kFormats) {
+      for (const eref::Variant& v : eref::kVariants) {
+        eref::ScopedVariant variant(v);
+        // Every amount: the byte kernels divide by 255 through a multiplier chosen per amount.
+        for (int f = 0; f <= 255; ++f) {
+          auto s = Make(format, size.w, size.h, 7 + f);
+          ref::Pixels expected = ref::Snapshot(*s);
+          eref::TintRect(&expected, 0, 0, size.w, size.h, f, 200, 30, 129);
+          EXPECT_EQ(fx::Tint(s.get(), f, 200, 30, 129), 0);
+          EXPECT_EQ(Diff(expected, *s), "") << Name(format) << " " << v.name << " amount " << f << " width " << size.w;
+          EXPECT_FALSE(s->HasDirty());
+        }
       }
     }
   }
