@@ -135,6 +135,9 @@ endfunction()
 function(ferro_tool name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   _ferro_executable(${name} ${PROJECT_BINARY_DIR}/tools ${ARG_DEPS})
+  if(TARGET ${name})
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
 endfunction()
 
 # Adds every subfolder of the calling folder that has a CMakeLists.txt.

@@ -14,7 +14,9 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/files.h"
 #include "platform/sjis.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -36,6 +38,29 @@ void PrintFrameStatistics(const CFrameTimer& timer) {
   double mean = static_cast<double>(timer.RecordedTime(n - 1) - timer.RecordedTime(0)) / (n - 1);
   std::fprintf(stderr, "frames: %u, last %d frame times: mean %.2f ms (%.1f fps), min %u ms, max %u ms\n",
                timer.FrameCount(), n - 1, mean, mean > 0 ? 1000.0 / mean : 0.0, low, high);
+}
+
+#ifndef FERRO_INSTALLED_GAME
+#define FERRO_INSTALLED_GAME "../share/ferrowind/game"
+#endif
+
+// An installed program started without a game folder, in a folder that holds no game, plays the sample
+// game installed beside it. The installed files may not be written, so the game runs in a folder of the
+// player's own whose entries link to them: saves and settings land there. Empty when there is no
+// installed game (a program in its build tree) or its folder cannot be made.
+std::string InstalledGameFolder() {
+  if (platform::PathExists("system.arc")) return std::string();
+  const std::string program = platform::ExecutableFolder();
+  if (program.empty()) return std::string();
+  const std::string installed = program + "/" + FERRO_INSTALLED_GAME;
+  if (!platform::PathExists(platform::Utf8ToSjis(installed + "/system.arc"))) return std::string();
+  const std::string own = platform::UserDataFolder() + "/game";
+  std::string error;
+  if (!platform::LinkFolderEntries(installed, own, &error)) {
+    std::fprintf(stderr, "ferrowind: cannot prepare %s for the installed game: %s\n", own.c_str(), error.c_str());
+    return std::string();
+  }
+  return own;
 }
 
 // Runs the application until it quits; false when the headless run failed.
@@ -86,6 +111,7 @@ int FerroMain(int argc, char** argv, const platform::Backend& desktop) {
   if (!args.audio_out.empty())
     headless.audio_out = args.audio_out[0] == '/' ? args.audio_out : platform::WorkingFolder() + "/" + args.audio_out;
 
+  if (args.game_dir.empty()) args.game_dir = InstalledGameFolder();
   // The data folder is the folder the game runs in.
   std::string error;
   if (!args.game_dir.empty() && !platform::EnterFolder(args.game_dir, &error)) {
