@@ -13,10 +13,26 @@ void CGameTask::Bind(CTaskList* tasks, CReceiverList* receivers) {
   g_receivers = receivers;
 }
 
+// A task killed earlier in this frame is still linked until the list sweeps it. Starting (or resuming) it
+// then takes the kill back, at the new priority, instead of being refused and losing the task at the
+// sweep: a screen that closes and opens again within one frame stays open. kInserted when revived.
+bool CGameTask::ReviveAt(uint32_t priority) {
+  if (!g_tasks || !IsKilled() || IsOwned() || !g_tasks->Contains(this)) return false;
+  if (Priority() != priority) {
+    g_tasks->Unlink(this);
+    Revive();
+    g_tasks->Insert(this, priority);
+  } else {
+    Revive();
+  }
+  return true;
+}
+
 int CGameTask::Start(uint32_t priority) {
   if (g_receivers) g_receivers->Add(this, 0);
   saved_priority_ = priority;
-  int result = g_tasks ? g_tasks->Insert(this, priority) : CTaskList::kAlreadyLinked;
+  int result = CTaskList::kInserted;
+  if (!ReviveAt(priority)) result = g_tasks ? g_tasks->Insert(this, priority) : CTaskList::kAlreadyLinked;
   decided1_ = 0;
   decided2_ = 0;
   return result;
@@ -42,9 +58,9 @@ void CGameTask::SetSuspended(int suspended) {
       Kill();
       MarkRemoved();
     }
-  } else if (!linked && g_tasks) {
+  } else if (g_tasks && (!linked || IsKilled())) {
     if (g_receivers) g_receivers->Add(this, 0);
-    g_tasks->Insert(this, saved_priority_);
+    if (!ReviveAt(saved_priority_)) g_tasks->Insert(this, saved_priority_);
   }
 }
 

@@ -44,6 +44,8 @@ class CGameTask : public CTask, public CMessageReceiver {
   int decided2_ = 0;
 
  private:
+  bool ReviveAt(uint32_t priority);
+
   CTask* owner_ = nullptr;
   uint32_t saved_priority_ = kDefaultPriority;
 };

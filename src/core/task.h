@@ -34,6 +34,8 @@ class CTask {
 
   bool IsKilled() const { return kill_ != 0; }
   void Kill() { kill_ = 1; }
+  // Takes back a kill that the list has not swept yet (the task runs again from the next pass).
+  void Revive() { kill_ = 0; }
   bool IsSleeping() const { return sleep_ != 0; }
   void SetSleep(bool sleep) { sleep_ = sleep ? 1 : 0; }
   bool IsOwned() const { return owned_ != 0; }

@@ -84,6 +84,36 @@ TEST_F(GameTaskTest, SuspendAndResumeKeepThePriority) {
   EXPECT_EQ(s.updates, 1);
 }
 
+TEST_F(GameTaskTest, StartingOrResumingATaskKilledThisFrameKeepsItRunning) {
+  // A screen that closes and opens again (or steps aside and comes back) before the sweep stays listed.
+  struct Case {
+    const char* what;
+    uint32_t again;
+    bool resume;
+  };
+  for (const Case& c : {Case{"start, same priority", 0x50u, false}, Case{"start, new priority", 0x90u, false},
+                        Case{"resume", 0x50u, true}}) {
+    Screen s, other;
+    other.Start(0x70);
+    s.Start(0x50);
+    s.Finish();
+    if (c.resume) {
+      s.SetSuspended(1);
+      s.SetSuspended(0);
+    } else {
+      EXPECT_EQ(s.Start(c.again), CTaskList::kInserted) << c.what;
+    }
+    Frame();
+    EXPECT_TRUE(tasks.Contains(&s)) << c.what;
+    EXPECT_EQ(s.updates, 1) << c.what;
+    EXPECT_EQ(s.Priority(), c.again) << c.what;
+    EXPECT_EQ(s.Next() == &other, c.again < 0x70) << c.what;  // placed by its new priority
+    EXPECT_TRUE(receivers.IsRegistered(&s)) << c.what;
+    tasks.Unlink(&s);
+    tasks.Unlink(&other);
+  }
+}
+
 TEST_F(GameTaskTest, DecidedFlagsOnEnterAndButtonReleases) {
   struct Case {
     uint32_t message;
