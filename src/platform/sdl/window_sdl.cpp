@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/sdl/sdl_events.h"
@@ -30,6 +31,10 @@ class SdlWindowBackend final : public WindowBackend {
     // The close box arrives as a window event of its own; SDL_QUIT then only means a signal or the end of
     // the session, which ends the game without asking.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // In a Wayland session the game is a Wayland client of its own rather than an X11 client of the
+    // session's XWayland; X11 stays the fallback, and SDL_VIDEODRIVER in the environment still decides.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *error = SDL_GetError();
       return false;
