@@ -110,6 +110,9 @@ CGameApp::CGameApp()
   title_ = std::make_unique<CTitle>(std::move(title));
   CConfig::Services config;
   config.screen = [this] { return &draw_.Secondary(); };
+  config.redraw_owner = [this](CTask* owner, CDirectDrawSurface* into) {
+    return owner == game_main_.get() && game_main_->RedrawGameScreen(into);
+  };
   config.load_picture = load_picture;
   config.load_layout = [this](std::string_view name, std::string* text) {
     CFileBuffer file;

@@ -124,6 +124,7 @@ void CConfig::OpenScreen(bool from_title) {
 
 void CConfig::Close() {
   if (!open_) return;
+  fade_.Cancel();
   ClearCompletion();
   Leave();
 }
@@ -159,10 +160,19 @@ void CConfig::Draw() {
   if (!open_) return;
   CDirectDrawSurface* target = services_.screen ? services_.screen() : nullptr;
   switch (state_) {
-    case 0:
+    case 0: {
+      // The screen cross-fades in from the picture on screen.
+      state_ = 1;
+      CDirectDrawSurface* spare = fade_.Spare();
+      if (spare && target) {
+        DrawScreen(*spare);
+        if (fade_.Start(this, kDefaultPriority, target, spare)) break;
+      }
+      if (target) DrawScreen(*target);
+      break;
+    }
     case 1:
       if (target) DrawScreen(*target);
-      state_ = state_ == 0 ? 1 : state_;
       break;
     case 2:
       state_ = 1;
@@ -172,6 +182,9 @@ void CConfig::Draw() {
       // The story's windows take the new colours and frame (the apply step does it); the file follows.
       ApplySettings();
       state_ = 4;
+      if (CDirectDrawSurface* spare = fade_.Spare();
+          !from_title_ && spare && target && services_.redraw_owner && services_.redraw_owner(GetOwner(), spare))
+        fade_.Start(this, kDefaultPriority, target, spare);
       break;
     default:
       if (services_.write_option_file) services_.write_option_file();

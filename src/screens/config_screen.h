@@ -11,6 +11,7 @@
 
 #include "core/game_task.h"
 #include "graphics/surface.h"
+#include "presentation/screen_fade.h"
 #include "screens/layout_parts.h"
 #include "story/settings_block.h"
 #include "story/story_link.h"
@@ -39,6 +40,9 @@ class CConfig : public CGameTask {
     CStoryScreens* screens = nullptr;
     std::function<void()> return_to_title;
     std::function<void()> title_music;
+    // Redraws the owner's screen (the game's picture) into `into` for the closing fade; false when the owner
+    // is not the game main task.
+    std::function<bool(CTask* owner, CDirectDrawSurface* into)> redraw_owner;
     // Sample text of the preview: draws text at (x, y) of the surface, `size` pixels, in a colour.
     std::function<void(CDirectDrawSurface*, std::string_view, int x, int y, int size, const uint8_t rgb[3])> draw_text;
     std::string sample_text = "サンプル";
@@ -95,6 +99,7 @@ class CConfig : public CGameTask {
   uint32_t repeat_start_ = 0;
   int repeat_part_ = 0;
   bool preview_dirty_ = true;
+  presentation::CScreenFade fade_;
   CSettingsBlock work_;
   CSettingsBlock backup_;
   CSettingsBlock defaults_;

@@ -89,6 +89,7 @@ bool CSaveLoad::Open(int mode, CGameTask* owner) {
 void CSaveLoad::Close() {
   if (!running_) return;
   running_ = false;
+  fade_.Cancel();
   Finish();
 }
 
@@ -184,10 +185,17 @@ void CSaveLoad::OnSlotClick(int slot) {
 void CSaveLoad::Frame() {
   CDirectDrawSurface* target = host_.screen ? host_.screen() : nullptr;
   switch (phase_) {
-    case kOpening:
-      if (target) Draw(target);
+    case kOpening: {
+      // The screen cross-fades in from the picture on screen.
       phase_ = kRunning;
+      CDirectDrawSurface* spare = fade_.Spare();
+      if (spare && target) {
+        Draw(spare);
+        if (fade_.Start(this, kPriority, target, spare)) break;
+      }
+      if (target) Draw(target);
       break;
+    }
     case kRunning: {
       const bool dialog_open = host_.yes_no && host_.yes_no->IsOpen();
       if (released_ && !dialog_open) {
@@ -210,7 +218,14 @@ void CSaveLoad::Frame() {
       released_ = false;
       break;
     }
-    case kClosing: phase_ = kFinishing; break;
+    case kClosing: {
+      // Back to the game's picture over the same fade (from the title the title draws itself).
+      phase_ = kFinishing;
+      CDirectDrawSurface* spare = fade_.Spare();
+      if (FromGame() && spare && target && host_.game->RedrawGameScreen(spare))
+        fade_.Start(this, kPriority, target, spare);
+      break;
+    }
     default:
       host_.game->SetSaveRunFlag(0);
       running_ = false;

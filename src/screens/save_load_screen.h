@@ -12,6 +12,7 @@
 
 #include "core/game_task.h"
 #include "graphics/surface.h"
+#include "presentation/screen_fade.h"
 #include "screens/layout_parts.h"
 
 class CGameMain;
@@ -53,6 +54,8 @@ class CSaveLoad : public CGameTask {
   // Finishes at once (leaving the game).
   void Close();
   bool IsRunning() const { return running_; }
+  // Out of the task list for its opening or closing cross-fade (input waits for it).
+  bool Fading() const { return fade_.Running(); }
 
   void InputStep();  // phase 0
   void Frame();      // phase 1
@@ -97,5 +100,6 @@ class CSaveLoad : public CGameTask {
     std::string time, title, preview;
   };
   std::array<SlotInfo, kSlots> info_;
+  presentation::CScreenFade fade_;
   void DrawSlotInfo(CDirectDrawSurface* target, const SlotInfo& info);
 };

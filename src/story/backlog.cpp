@@ -137,6 +137,7 @@ int CHistory::Open(CGameTask* owner) {
 
 void CHistory::Close() {
   if (!running_) return;
+  fade_.Cancel();
   ClearCompletion();
   Finish();
   Release();
@@ -246,17 +247,28 @@ void CHistory::Scroll(int delta) {
 void CHistory::Frame() {
   CDirectDrawSurface& target = game_.Display().Secondary();
   switch (phase_) {
-    case 0:
+    case 0: {
+      // The list cross-fades in over the game's picture.
       Render();
       game_.SuspendForScreen();
-      DrawScreen(target);
       phase_ = 1;
+      CDirectDrawSurface* spare = fade_.Spare();
+      if (spare) {
+        DrawScreen(*spare);
+        if (fade_.Start(this, kDefaultPriority, &target, spare)) break;
+      }
+      DrawScreen(target);
       break;
+    }
     case 1: DrawScreen(target); break;
-    case 2:
+    case 2: {
       for (int c = CSoundChannels::kFirstVoice; c < CSoundChannels::kChannels; ++c) game_.Sound().SystemStop(c, 0);
       phase_ = 3;
+      CDirectDrawSurface* spare = fade_.Spare();
+      if (GetOwner() == &game_ && spare && game_.RedrawGameScreen(spare))
+        fade_.Start(this, kDefaultPriority, &target, spare);
       break;
+    }
     default:
       Finish();
       Release();

@@ -13,6 +13,7 @@
 #include "core/game_task.h"
 #include "graphics/surface.h"
 #include "presentation/message_record.h"
+#include "presentation/screen_fade.h"
 
 class MessageText;
 
@@ -113,4 +114,5 @@ class CHistory : public CGameTask {
   CDirectDrawSurface background_;
   CDirectDrawSurface text_;
   CDirectDrawSurface chip_;
+  presentation::CScreenFade fade_;
 };

@@ -104,7 +104,7 @@ TEST_F(SaveLoadFlow, SaveToSlot3ThroughTheScreenPlayOnLoadItBack) {
         }
         break;
       case 2:
-        if (app->SaveLoad().IsRunning()) {
+        if (app->SaveLoad().IsRunning() && !app->SaveLoad().Fading()) {
           Send(WM_MOUSEMOVE, slot_x, slot_y);
           ++step, at = frame + 2;
         }
@@ -133,7 +133,7 @@ TEST_F(SaveLoadFlow, SaveToSlot3ThroughTheScreenPlayOnLoadItBack) {
         }
         break;
       case 8:
-        if (app->SaveLoad().IsRunning()) {
+        if (app->SaveLoad().IsRunning() && !app->SaveLoad().Fading()) {
           Send(WM_MOUSEMOVE, slot_x, slot_y);
           ++step, at = frame + 2;
         }

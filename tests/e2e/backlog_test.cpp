@@ -64,18 +64,19 @@ TEST(Backlog, SixPagesScrolledBackTheVoiceReplayedAndTheStoryTakenUpAgain) {
   TempDir runtime, source, game;
   BuildPages(source, game);
   if (HasFatalFailure()) return;
-  // Frames: 60 fade-in, then six advances 20 apart; the backlog opens at 181, the replay is clicked at 200.
+  // Frames: 60 fade-in, then six advances 20 apart; the backlog opens at 181 and fades in over 9 frames,
+  // the replay is clicked at 215.
   std::string input =
       "wait 60\n"
       "key Return\nwait 20\nkey Return\nwait 20\nkey Return\nwait 20\n"
       "key Return\nwait 20\nkey Return\nwait 20\nkey Return\nwait 20\n"
-      "key BackSpace\nwait 5\n"
+      "key BackSpace\nwait 20\n"
       // The newest page at the top, on the paper of the backlog.
       "expect 300 400 200 100 #e6e2dd 16\n"
       "wheel +1\nwait 1\nwheel +1\nwait 1\nwheel +1\nwait 1\nwheel +1\nwait 5\n"
       "shot backlog.png\n"
       "click 78 124\nwait 60\n"
-      "click 500 400 right\nwait 20\n"
+      "click 500 400 right\nwait 30\n"
       // The story again: the scene above the window.
       "shot story.png\n";
   WriteFileText(runtime.File("input.txt"), input);
@@ -85,7 +86,7 @@ TEST(Backlog, SixPagesScrolledBackTheVoiceReplayedAndTheStoryTakenUpAgain) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   std::vector<int> peaks = FramePeaks(runtime.File("run.wav"));
-  ASSERT_GT(peaks.size(), 260u);
+  ASSERT_GT(peaks.size(), 275u);
   // The voice of page two sounds while it is read and stops with the next advance ...
   auto loud = [&](size_t from, size_t to) {
     size_t n = 0;
@@ -94,10 +95,10 @@ TEST(Backlog, SixPagesScrolledBackTheVoiceReplayedAndTheStoryTakenUpAgain) {
   };
   EXPECT_GT(loud(60, 105), 10u);
   // ... is silent while the backlog is read ...
-  EXPECT_EQ(loud(110, 190), 0u);
+  EXPECT_EQ(loud(110, 205), 0u);
   // ... and sounds again, the whole second of it, from the icon.
-  EXPECT_GE(loud(190, 250), 28u);
-  EXPECT_LE(loud(190, 250), 32u);
+  EXPECT_GE(loud(205, 265), 28u);
+  EXPECT_LE(loud(205, 265), 32u);
 
   // The backlog showed the page with the voice at the top, its icon beside it; the story came back.
   EXPECT_TRUE(std::filesystem::exists(runtime.File("backlog.png")));

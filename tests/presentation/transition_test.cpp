@@ -18,6 +18,7 @@
 #include "graphics/picture_loader.h"
 #include "graphics/pixel_format.h"
 #include "platform/clock.h"
+#include "presentation/screen_fade.h"
 #include "presentation/transitions.h"
 
 namespace {
@@ -412,6 +413,70 @@ TEST(TransitionTest, TaskRunsOnTheClockAndAClickShowsTheNewScene) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) ASSERT_TRUE(At(s.target, x, y) == s.New(x, y));
 
+  CGameTask::Bind(nullptr, nullptr);
+  platform::SetClock(nullptr);
+}
+
+// A menu that fades in: out of the task list for the fade, its owner not called, back when it has shown.
+class Menu : public CGameTask {
+ public:
+  Menu() { SetHandler(1, &Menu::Draw); }
+  void Draw() { ++draws; }
+  int draws = 0;
+};
+
+TEST(TransitionTest, AMenuStepsAsideForItsFadeAndComesBackWithoutResumingItsOwner) {
+  graphics::SetDisplayFormat(graphics::kFormat8888);
+  platform::ManualClock clock(5000);
+  platform::SetClock(&clock);
+  CTaskList tasks;
+  CReceiverList receivers;
+  CGameTask::Bind(&tasks, &receivers);
+  {
+    CDirectDrawSurface screen, menu_picture;
+    screen.Create(1024, 768);
+    menu_picture.Create(1024, 768);
+    screen.Clear(0, 0, 0);
+    menu_picture.Clear(200, 100, 50);
+    Owner owner;
+    Menu menu;
+    presentation::CScreenFade fade;
+    menu.SetOwner(&owner);
+    menu.SetCompletion(&Owner::Resume);
+    menu.Start(0x80000000u);
+    ASSERT_TRUE(fade.Start(&menu, 0x80000000u, &screen, &menu_picture));
+    EXPECT_FALSE(fade.Start(&menu, 0x80000000u, &screen, &menu_picture));  // one fade at a time
+    int frames = 0, halfway_red = -1;
+    while (fade.Running() && frames < 100) {
+      tasks.RunAll(0);
+      tasks.RunAll(1);
+      if (frames == 4) halfway_red = At(screen, 500, 400).r;
+      clock.Advance(33);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 9);  // the cross-fade's 256 steps of 1 ms: full weight from 255 ms
+    EXPECT_GT(halfway_red, 50);
+    EXPECT_LT(halfway_red, 150);
+    EXPECT_EQ(At(screen, 500, 400).r, 200);
+    EXPECT_EQ(menu.draws, 0);  // nothing drawn by the menu during its fade
+    EXPECT_EQ(owner.resumed, 0);
+    EXPECT_TRUE(tasks.Contains(&menu));
+    EXPECT_TRUE(receivers.IsRegistered(&menu));
+    tasks.RunAll(1);
+    EXPECT_EQ(menu.draws, 1);
+
+    // Leaving at once during a fade: the fade no longer puts the menu back.
+    ASSERT_TRUE(fade.Start(&menu, 0x80000000u, &screen, &menu_picture));
+    fade.Cancel();
+    for (int i = 0; i < 20; ++i) {
+      tasks.RunAll(0);
+      tasks.RunAll(1);
+      clock.Advance(33);
+    }
+    EXPECT_FALSE(tasks.Contains(&menu));
+    EXPECT_FALSE(fade.Start(&menu, 0x80000000u, &screen, nullptr));  // nothing to fade on
+    tasks.Unlink(&menu);
+  }
   CGameTask::Bind(nullptr, nullptr);
   platform::SetClock(nullptr);
 }
