@@ -1,9 +1,11 @@
 #include "script/script_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
+#include "script/byte_scan.h"
 #include "script/text_util.h"
 
 namespace script {
@@ -97,38 +99,25 @@ int WalkArguments(std::string_view tag, size_t offset, Emit&& emit) {
   return index;
 }
 
-}  // namespace
-
-Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size, char open,
-                        char close) {
-  Delimited result;
-  if (out_size) out[0] = '\0';
+// The unit from the open character at result->open up to the first close character outside parentheses;
+// copied into out once its end is known.
+void UnitFrom(const char* text, uint32_t size, char* out, size_t out_size, char close, Delimited* result_out) {
+  Delimited& result = *result_out;
   std::string_view all(text, size);
-  size_t i = start;
-  // Up to the open character, outside comments.
-  for (;;) {
-    if (i >= size || text[i] == '\0') {
-      result.stop = static_cast<uint32_t>(std::min<size_t>(i, size));
-      return result;
-    }
-    char c = text[i];
-    if (c == open) break;
-    if (c == '/' && i + 1 < size && text[i + 1] == '*') {
-      i = BehindBlockComment(all, i + 2, size);
-    } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
-      const void* lf = std::memchr(text + i + 2, '\n', size - i - 2);
-      i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : size;
-    } else {
-      i += IsLead(c) ? 2 : 1;
-    }
-  }
-  // The unit, up to the close character outside parentheses; copied once its end is known.
-  result.open = static_cast<uint32_t>(i);
+  size_t i = result.open;
   bool paren = false;
-  while (i < size) {
-    char c = text[i];
+  for (;;) {
+    // The open character itself may be a parenthesis; behind it only these bytes matter.
+    const size_t at =
+        i == result.open ? i : scan::FindAnyCharacter(text, i, size, size, std::array<char, 4>{close, '(', ')', '\0'});
+    if (at >= size) {
+      result.stop = static_cast<uint32_t>(scan::WalkEnd(text, i, size));
+      return;
+    }
+    i = at;
+    const char c = text[i];
     if (c == '\0') break;
-    if (IsLead(c)) {
+    if (IsLead(c)) {  // only the open character can be one here
       if (i + 1 >= size) break;
       i += 2;
       continue;
@@ -145,13 +134,42 @@ Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* o
         std::memcpy(out, text + result.open, n);
         out[n] = '\0';
       }
-      return result;
+      return;
     }
     if (c == '(') paren = true;
     if (c == ')') paren = false;
     ++i;
   }
   result.stop = static_cast<uint32_t>(std::min<size_t>(i, size));
+}
+
+}  // namespace
+
+Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size, char open,
+                        char close) {
+  Delimited result;
+  if (out_size) out[0] = '\0';
+  std::string_view all(text, size);
+  size_t i = start;
+  // Up to the open character, outside comments: only the open character, "/" and NUL matter.
+  for (;;) {
+    i = std::min<size_t>(scan::FindAnyCharacter(text, i, size, size, std::array<char, 3>{open, '/', '\0'}), size);
+    if (i >= size || text[i] == '\0') {
+      result.stop = static_cast<uint32_t>(i);
+      return result;
+    }
+    if (text[i] == open) break;
+    if (i + 1 < size && text[i + 1] == '*') {
+      i = BehindBlockComment(all, i + 2, size);
+    } else if (i + 1 < size && text[i + 1] == '/') {
+      const void* lf = std::memchr(text + i + 2, '\n', size - i - 2);
+      i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : size;
+    } else {
+      ++i;
+    }
+  }
+  result.open = static_cast<uint32_t>(i);
+  UnitFrom(text, size, out, out_size, close, &result);
   return result;
 }
 
@@ -163,7 +181,29 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
   if (out_size) out[0] = '\0';
   if (start >= size) return size;
 
-  Delimited d = FindDelimited(text, size, start, nullptr, 0, '<', '>');
+  // The run is collected in place when the output can hold any run.
+  char local_run[kRunSize];
+  char* run = out_size >= kRunSize ? out : local_run;
+  std::string_view all(text, size);
+  size_t used = 0;
+
+  // A run ends where a tag begins, and the next call returns that tag: the tag found behind a run is kept
+  // (its bytes, which alone decide where it ends) so that the call returning it need not search it again.
+  thread_local struct {
+    uint32_t length = 0;
+    char bytes[kArgumentSize];
+  } last_tag;
+  Delimited d;
+  if (last_tag.length != 0 && text[start] == '<' && last_tag.length <= size - start &&
+      std::memcmp(text + start, last_tag.bytes, last_tag.length) == 0) {
+    d.found = true;
+    d.open = start;
+    d.close = d.stop = start + last_tag.length - 1;
+    d.length = last_tag.length;
+  } else {
+    d = FindDelimited(text, size, start, nullptr, 0, '<', '>');
+  }
+  last_tag.length = 0;
   if (!d.found) return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d.stop} + 1, size));
   seg.found_tag = true;
   seg.tag_open = d.open;
@@ -171,11 +211,33 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
 
   // The text run from start to the tag.
   const uint32_t end = d.open;
-  std::string_view all(text, size);
-  char run[kRunSize];
-  size_t used = 0;
   uint32_t i = start;
   while (i < end) {
+    // The characters up to the next byte that matters ("[", "/", CR, LF) are taken as they stand, in one
+    // copy when they all fit.
+    const uint32_t at =
+        static_cast<uint32_t>(scan::FindAnyCharacter(text, i, end, size, std::array<char, 4>{'[', '/', '\r', '\n'}));
+    if (at > i) {
+      // A lead byte just before the tag has no second half: the walk drops it and stops there.
+      const uint32_t stop = at == end ? static_cast<uint32_t>(scan::WalkEnd(text, i, end)) : at;
+      if (used + (stop - i) <= kRunSize - 1) {
+        std::memcpy(run + used, text + i, stop - i);
+        used += stop - i;
+        i = stop;
+        if (i < at) break;
+        continue;
+      }
+      // Too long for the rest of the buffer: character by character up to the cut.
+      while (i < stop) {
+        const uint32_t n = IsLead(text[i]) ? 2 : 1;
+        if (used + n > kRunSize - 1) break;
+        std::memcpy(run + used, text + i, n);
+        used += n;
+        i += n;
+      }
+      seg.overflow = true;
+      break;
+    }
     char c = text[i];
     if (c == '[') {
       ++i;
@@ -184,7 +246,7 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
       continue;
     }
     if (c == '/' && i + 1 < end && text[i + 1] == '/') {
-      while (i < end && text[i] != '\r' && text[i] != '\n') ++i;
+      i = static_cast<uint32_t>(scan::FindAny(text, i, end, size, std::array<char, 2>{'\r', '\n'}));
       continue;
     }
     if (c == '/' && i + 1 < end && text[i + 1] == '*') {
@@ -226,8 +288,14 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
     }
     return d.close + 1;
   }
+  if (d.length < kArgumentSize) {
+    last_tag.length = static_cast<uint32_t>(d.length);
+    std::memcpy(last_tag.bytes, text + d.open, d.length);
+  }
   // The run holds whole characters only.
-  if (out_size) {
+  if (run == out) {
+    out[used] = '\0';
+  } else if (out_size) {
     size_t n = used < out_size ? used : SjisPrefixLength(std::string_view(run, used), out_size - 1);
     std::memcpy(out, run, n);
     out[n] = '\0';

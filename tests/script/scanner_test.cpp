@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "scanner_model.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 
@@ -114,6 +116,99 @@ TEST(NextSegment, AnOverlongRunIsCutAndReported) {
     EXPECT_EQ(next, text.size() - 4);
     NextSegment(text.data(), text.size(), next, buffer, sizeof buffer, false, &info);
     EXPECT_TRUE(info.is_tag);
+  }
+}
+
+// Random texts made of the bytes the scanner acts on, of lead and trail bytes (also lead bytes in pairs
+// that end a run or hold a delimiter as second half) and of plain text, in runs long enough for the wide
+// searches and past the run limit: every segment, offset and flag as the byte-by-byte model gives them.
+TEST(NextSegment, MatchesTheByteByByteModelOnRandomTexts) {
+  static const char* const kPieces[] = {"<",
+                                        ">",
+                                        "[",
+                                        "]",
+                                        "/",
+                                        "*",
+                                        "(",
+                                        ")",
+                                        "\r",
+                                        "\n",
+                                        "//",
+                                        "/*",
+                                        "*/",
+                                        "\r\n",
+                                        "" /* a NUL byte */,
+                                        "\x81",
+                                        "\x81[",
+                                        "\x81<",
+                                        "\x81/",
+                                        "\x9F\x81",
+                                        "\xE0",
+                                        "\xFC\xFC",
+                                        "\x82\xA0",
+                                        "\x83\x5B",
+                                        "ー",
+                                        "あ",
+                                        "テ",
+                                        "a",
+                                        "bc",
+                                        " ",
+                                        "<KW>",
+                                        "[lbl]",
+                                        "【名】",
+                                        "ordinary text of some length ",
+                                        "ながい日本語のせりふがつづく。"};
+  const std::string nul(1, '\0');
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const uint32_t target = round % 10 == 0 ? 1000 + next() % 1500 : next() % 200;
+    const uint32_t plain = next() % 4;  // how often the long plain pieces come
+    while (text.size() < target) {
+      const uint32_t k = next() % (sizeof kPieces / sizeof kPieces[0] + plain * 4);
+      if (k >= sizeof kPieces / sizeof kPieces[0]) {
+        text += k % 2 ? "ながい日本語のせりふがつづく。" : "ordinary text of some length ";
+      } else if (k == 14) {
+        text += nul;
+      } else {
+        text += kPieces[k];
+      }
+    }
+    if (next() % 2) text.resize(next() % (text.size() + 1));
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    for (bool window_has_text : {false, true}) {
+      uint32_t position = 0;
+      for (int steps = 0; position < size && steps < 4000; ++steps) {
+        char buffer[kRunSize];
+        SegmentInfo info;
+        const uint32_t got = NextSegment(text.data(), size, position, buffer, sizeof buffer, window_has_text, &info);
+        const model::Result want = model::NextSegment(text, position, window_has_text);
+        ASSERT_EQ(got, want.next) << "round " << round << " at " << position;
+        ASSERT_STREQ(buffer, want.out.c_str()) << "round " << round << " at " << position;
+        ASSERT_EQ(info.is_tag, want.info.is_tag) << "round " << round << " at " << position;
+        ASSERT_EQ(info.overflow, want.info.overflow) << "round " << round << " at " << position;
+        ASSERT_EQ(info.found_tag, want.info.found_tag) << "round " << round << " at " << position;
+        ASSERT_EQ(info.tag_open, want.info.tag_open) << "round " << round << " at " << position;
+        ASSERT_EQ(info.tag_length, want.info.tag_length) << "round " << round << " at " << position;
+        // A small output buffer takes the start of the segment, whole characters only.
+        char small[100];
+        NextSegment(text.data(), size, position, small, sizeof small, window_has_text);
+        const size_t kept =
+            want.out.size() < sizeof small ? want.out.size() : SjisPrefixLength(want.out, sizeof small - 1);
+        ASSERT_STREQ(small, want.out.substr(0, kept).c_str()) << "round " << round << " at " << position;
+        // Labels go through the same search.
+        const Delimited label = FindDelimited(text.data(), size, position, nullptr, 0, '[', ']');
+        const Delimited label_model = model::FindDelimited(text, position, '[', ']');
+        ASSERT_EQ(label.found, label_model.found) << "round " << round << " at " << position;
+        ASSERT_EQ(label.stop, label_model.stop) << "round " << round << " at " << position;
+        ASSERT_EQ(label.length, label_model.length) << "round " << round << " at " << position;
+        position = got > position ? got : position + 1;
+      }
+    }
   }
 }
 
