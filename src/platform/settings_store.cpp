@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/sjis.h"
@@ -121,6 +122,29 @@ bool SettingsStore::GetString(std::string_view name, std::string* value) const {
 bool SettingsStore::GetDword(std::string_view name, uint32_t* value) const {
   const IniValue* v = FindIniValue(values_, "", name);
   return v && ParseIniNumber(v->value, value);
+}
+
+std::string DisplaySettingsPath() { return ConfigHome() + "/ferrowind/display.ini"; }
+
+bool ParseScaleFilter(std::string_view text, ScaleFilter* filter) {
+  static constexpr std::pair<const char*, ScaleFilter> kNames[] = {
+      {"linear", ScaleFilter::kLinear}, {"nearest", ScaleFilter::kNearest}, {"integer", ScaleFilter::kInteger}};
+  for (const auto& [name, value] : kNames)
+    if (EqualNoCase(text, name)) {
+      *filter = value;
+      return true;
+    }
+  return false;
+}
+
+ScaleFilter ReadScaleFilter(std::string* problem) {
+  ScaleFilter filter = ScaleFilter::kLinear;
+  SettingsStore store;
+  std::string value;
+  if (!store.OpenFile(DisplaySettingsPath()) || !store.GetString("scale_filter", &value)) return filter;
+  if (!ParseScaleFilter(value, &filter) && problem)
+    *problem = DisplaySettingsPath() + ": scale_filter = " + SjisToUtf8(value) + " is none of linear, nearest, integer";
+  return filter;
 }
 
 }  // namespace platform

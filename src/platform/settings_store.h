@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/presenter_fit.h"
+
 namespace platform {
 
 struct IniValue {
@@ -55,5 +57,14 @@ class SettingsStore {
   std::vector<IniValue> values_;
   std::string error_;
 };
+
+// The player's display settings, $XDG_CONFIG_HOME/ferrowind/display.ini, values at the top:
+//   scale_filter = linear | nearest | integer
+// how the picture is scaled in a window or screen of another size (presenter_fit.h). A missing file or
+// value means linear; an unknown value also, with the reason in `problem` when given.
+std::string DisplaySettingsPath();
+ScaleFilter ReadScaleFilter(std::string* problem = nullptr);
+// The filter a value names ("linear", "nearest", "integer", any case); false for any other text.
+bool ParseScaleFilter(std::string_view text, ScaleFilter* filter);
 
 }  // namespace platform

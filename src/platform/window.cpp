@@ -142,6 +142,12 @@ void GetClientSize(WindowHandle window, int* width, int* height) {
   if (height) *height = h;
 }
 
+void NoteClientSize(WindowHandle window, int width, int height) {
+  if (!IsWindow(window) || width <= 0 || height <= 0) return;
+  window->width = width;
+  window->height = height;
+}
+
 void SetClientSize(WindowHandle window, int width, int height) {
   if (!IsWindow(window)) return;
   window->width = width;

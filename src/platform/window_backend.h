@@ -43,6 +43,10 @@ class WindowBackend {
 // The class style a window was made with (CS_DBLCLKS decides whether double clicks are reported).
 uint32_t ClassStyleOf(WindowHandle window);
 
+// For a backend whose windows the player can resize: the window's client area is now width x height (in
+// window points, outside full screen), as GetClientSize reports it from then on.
+void NoteClientSize(WindowHandle window, int width, int height);
+
 // For the backend module: destroys every window that is left and empties the queue; records the reason a
 // platform call failed (LastError()).
 void DestroyAllWindows();

@@ -1,12 +1,18 @@
-// The SDL presenter backend: the frame's copy is a streaming texture, scaled by SDL_Renderer into the
-// window (1:1 at the frame's size) or, in the desktop's full-screen mode, letterboxed onto the screen.
+// The SDL presenter backend: the frame's copy is a streaming texture, drawn by SDL_Renderer into the
+// window or, in the desktop's full-screen mode, onto the screen: 1:1 in a window of the frame's size,
+// otherwise scaled to fit with its aspect kept and black beside it (presenter_fit.h), into the drawable's
+// own pixels so that a hi-DPI desktop gets a sharp picture. The filter is the player's display setting.
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/presenter_backend.h"
+#include "platform/presenter_fit.h"
 #include "platform/sdl/window_sdl.h"
+#include "platform/settings_store.h"
 
 namespace platform {
 namespace {
@@ -19,9 +25,12 @@ class SdlPresenter final : public PresenterBackend, public SdlWindowUser {
     SDL_Window* w = SdlWindowOf(window);
     if (!w) return false;
     window_ = window;
+    picture_width_ = picture_height_ = 0;
     width_ = width;
     height_ = height;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    std::string problem;
+    filter_ = ReadScaleFilter(&problem);
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
     renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_ || !MakeTexture()) {
@@ -34,7 +43,10 @@ class SdlPresenter final : public PresenterBackend, public SdlWindowUser {
   }
 
   void Close() override {
-    if (window_) RemoveWindowUser(window_, this);
+    if (window_) {
+      SetWindowPicture(window_, 0, 0, filter_);
+      RemoveWindowUser(window_, this);
+    }
     Release();
   }
 
@@ -48,24 +60,31 @@ class SdlPresenter final : public PresenterBackend, public SdlWindowUser {
 
   void Present(int visible_width, int height) override {
     if (!renderer_) return;
-    if (visible_width != logical_width_ || height != logical_height_) {
-      SDL_RenderSetLogicalSize(renderer_, visible_width, height);
-      logical_width_ = visible_width;
-      logical_height_ = height;
+    if (visible_width != picture_width_ || height != picture_height_) {
+      // Pointer positions are reported in the pixels of what is shown.
+      SetWindowPicture(window_, visible_width, height, filter_);
+      picture_width_ = visible_width;
+      picture_height_ = height;
+    }
+    int dw = 0, dh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) return;
+    PictureFit fit = FitPicture(visible_width, height, dw, dh, filter_);
+    if (fit.smooth != smooth_) {
+      SDL_SetTextureScaleMode(texture_, fit.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      smooth_ = fit.smooth;
     }
     SDL_Rect visible{0, 0, visible_width, height};
+    SDL_Rect place{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, &visible, nullptr);
+    SDL_RenderCopy(renderer_, texture_, &visible, &place);
     SDL_RenderPresent(renderer_);
   }
 
   bool SetFullscreen(bool on) override {
     SDL_Window* w = renderer_ ? SdlWindowOf(window_) : nullptr;
     if (!w) return true;
-    if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
-    // The scaling follows the window's new size.
-    logical_width_ = logical_height_ = 0;
-    return true;
+    // The picture is fitted to the window's size at every present.
+    return SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
   }
 
   int TakeLost() override {
@@ -79,7 +98,9 @@ class SdlPresenter final : public PresenterBackend, public SdlWindowUser {
   bool MakeTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
-    return texture_ != nullptr;
+    if (!texture_) return false;
+    SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return true;
   }
 
   // Everything made on the window, while the window still exists.
@@ -93,7 +114,9 @@ class SdlPresenter final : public PresenterBackend, public SdlWindowUser {
 
   WindowHandle window_ = nullptr;
   int width_ = 0, height_ = 0;
-  int logical_width_ = 0, logical_height_ = 0;
+  int picture_width_ = 0, picture_height_ = 0;  // what the window was last told it shows
+  ScaleFilter filter_ = ScaleFilter::kLinear;
+  bool smooth_ = false;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
 };

@@ -12,6 +12,21 @@ WindowHandle WindowOf(const SdlEventContext& context, uint32_t sdl_id) {
   return nullptr;
 }
 
+const PointMapping* PointerMapOf(const SdlEventContext& context, uint32_t sdl_id) {
+  for (const auto& [id, map] : context.pointer_maps)
+    if (id == sdl_id) return &map;
+  return nullptr;
+}
+
+// A pointer position in picture pixels, which is what the game calls client pixels; `inside` tells whether
+// it is on the picture (beside it lies the black border of a scaled picture).
+LPARAM PointerAt(const SdlEventContext& context, uint32_t sdl_id, int x, int y, bool* inside) {
+  int px = x, py = y;
+  *inside = true;
+  if (const PointMapping* map = PointerMapOf(context, sdl_id)) WindowToPicture(*map, x, y, &px, &py, inside);
+  return MakeLParam(px, py);
+}
+
 WPARAM MouseKeyState(const SdlEventContext& context) {
   WPARAM flags = 0;
   if (context.mouse_buttons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
@@ -30,6 +45,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, const SdlEventContext& conte
     case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(w, WM_ACTIVATEAPP, 1, 0); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(w, WM_ACTIVATEAPP, 0, 0); break;
     case SDL_WINDOWEVENT_EXPOSED: PostMessage(w, WM_PAINT, 0, 0); break;
+    // The picture is scaled to the new size: it must be shown again even though it did not change.
+    case SDL_WINDOWEVENT_SIZE_CHANGED: PostMessage(w, WM_PAINT, 0, 0); break;
     default: break;
   }
 }
@@ -62,8 +79,13 @@ void TranslateButton(const SDL_MouseButtonEvent& e, const SdlEventContext& conte
     case SDL_BUTTON_MIDDLE: base = WM_MBUTTONDOWN; break;
     default: return;
   }
+  bool inside = true;
+  LPARAM at = PointerAt(context, e.windowID, e.x, e.y, &inside);
+  // The black border beside a scaled picture is no part of the game's window: a press there is not the
+  // game's, nor is a release unless the game holds the mouse (it was pressed on the picture).
+  if (!inside && (down || GetCapture() != w)) return;
   uint32_t message = base + (down ? (dbl ? 2u : 0u) : 1u);
-  PostMessage(w, message, MouseKeyState(context), MakeLParam(e.x, e.y));
+  PostMessage(w, message, MouseKeyState(context), at);
 }
 
 }  // namespace
@@ -120,8 +142,12 @@ RenderReset TranslateSdlEvent(const SDL_Event& e, const SdlEventContext& context
     case SDL_KEYDOWN:
     case SDL_KEYUP: TranslateKey(e.key, context); break;
     case SDL_MOUSEMOTION:
-      if (WindowHandle w = WindowOf(context, e.motion.windowID))
-        PostMessage(w, WM_MOUSEMOVE, MouseKeyState(context), MakeLParam(e.motion.x, e.motion.y));
+      if (WindowHandle w = WindowOf(context, e.motion.windowID)) {
+        // Beside the picture the pointer is reported outside it, so that nothing on the picture stays lit.
+        bool inside = true;
+        PostMessage(w, WM_MOUSEMOVE, MouseKeyState(context),
+                    PointerAt(context, e.motion.windowID, e.motion.x, e.motion.y, &inside));
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: TranslateButton(e.button, context); break;

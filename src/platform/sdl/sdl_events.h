@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/presenter_fit.h"
 
 namespace platform {
 
@@ -15,6 +16,9 @@ namespace platform {
 struct SdlEventContext {
   // Our windows with their SDL window ids; events of other windows are dropped.
   std::vector<std::pair<uint32_t, WindowHandle>> windows;
+  // How pointer positions in a window (by SDL window id) land on the picture it shows; a window without
+  // an entry reports its points unchanged.
+  std::vector<std::pair<uint32_t, PointMapping>> pointer_maps;
   uint32_t mouse_buttons = 0;  // SDL_BUTTON_*MASK held at the time of the event
   uint16_t modifiers = 0;      // KMOD_* held
   int mouse_screen_x = 0;      // the pointer in screen coordinates (the wheel message carries them)

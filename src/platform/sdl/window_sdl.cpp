@@ -15,11 +15,17 @@
 namespace platform {
 namespace {
 
+// The smallest window the player can drag the game's window to.
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+
 struct Entry {
   WindowHandle window;
   SDL_Window* sdl;
   uint32_t id;
   std::vector<SdlWindowUser*> users;
+  int picture_width = 0, picture_height = 0;  // the picture shown in the window; 0: none
+  ScaleFilter filter = ScaleFilter::kLinear;
 };
 
 class SdlWindowBackend final : public WindowBackend {
@@ -59,11 +65,15 @@ class SdlWindowBackend final : public WindowBackend {
       return false;
     }
     std::string title = SjisToUtf8(title_sjis);
-    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+    // Any size the player likes: the picture is scaled to fit (presenter_fit.h), drawn at the desktop's
+    // own pixel density.
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdl) {
       *error = SDL_GetError();
       return false;
     }
+    SDL_SetWindowMinimumSize(sdl, kMinimumWidth, kMinimumHeight);
     entries_.push_back(Entry{window, sdl, SDL_GetWindowID(sdl), {}});
     return true;
   }
@@ -127,6 +137,7 @@ class SdlWindowBackend final : public WindowBackend {
     if (!started_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      NoteResize(e);
       SdlEventContext context = Context();
       render_reset_ = std::max(render_reset_, static_cast<int>(TranslateSdlEvent(e, context)));
     }
@@ -151,9 +162,25 @@ class SdlWindowBackend final : public WindowBackend {
   }
 
  private:
+  // A window the player resized keeps its new size as its client size (the picture is scaled into it), so
+  // that centring it places it right; full screen leaves the size of the window as it was.
+  void NoteResize(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT || e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
+    for (const Entry& entry : entries_)
+      if (entry.id == e.window.windowID && (SDL_GetWindowFlags(entry.sdl) & SDL_WINDOW_FULLSCREEN) == 0)
+        NoteClientSize(entry.window, e.window.data1, e.window.data2);
+  }
+
   SdlEventContext Context() {
     SdlEventContext c;
-    for (const Entry& e : entries_) c.windows.emplace_back(e.id, e.window);
+    for (const Entry& e : entries_) {
+      c.windows.emplace_back(e.id, e.window);
+      if (e.picture_width <= 0) continue;
+      int ww = 0, wh = 0, dw = 0, dh = 0;
+      SDL_GetWindowSize(e.sdl, &ww, &wh);
+      SDL_GetWindowSizeInPixels(e.sdl, &dw, &dh);
+      c.pointer_maps.emplace_back(e.id, MakePointMapping(ww, wh, dw, dh, e.picture_width, e.picture_height, e.filter));
+    }
     int mx = 0, my = 0;
     c.mouse_buttons = SDL_GetMouseState(&mx, &my);
     c.modifiers = static_cast<uint16_t>(SDL_GetModState());
@@ -181,6 +208,14 @@ SdlWindowBackend& Windows() {
 WindowBackend& SdlWindows() { return Windows(); }
 SDL_Window* SdlWindowOf(WindowHandle window) { return Windows().SdlOf(window); }
 int TakeRenderReset() { return Windows().TakeReset(); }
+
+void SetWindowPicture(WindowHandle window, int width, int height, ScaleFilter filter) {
+  if (Entry* e = Windows().Find(window)) {
+    e->picture_width = width;
+    e->picture_height = height;
+    e->filter = filter;
+  }
+}
 
 void AddWindowUser(WindowHandle window, SdlWindowUser* user) {
   if (Entry* e = Windows().Find(window)) e->users.push_back(user);

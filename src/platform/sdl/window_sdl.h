@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/messages.h"
+#include "platform/presenter_fit.h"
 #include "platform/window_backend.h"
 
 struct SDL_Window;
@@ -27,6 +28,11 @@ class SdlWindowUser {
 };
 void AddWindowUser(WindowHandle window, SdlWindowUser* user);
 void RemoveWindowUser(WindowHandle window, SdlWindowUser* user);
+
+// The picture a presenter shows scaled into the window (width x height picture pixels, placed as
+// presenter_fit.h says): pointer positions in the window are reported in that picture's pixels. A width of 0
+// reports window points unchanged.
+void SetWindowPicture(WindowHandle window, int width, int height, ScaleFilter filter);
 
 // Render resets seen in the event stream since the last call: 0 none, 1 the targets were reset (a texture's
 // content is lost), 2 the device was reset (the texture itself is gone).

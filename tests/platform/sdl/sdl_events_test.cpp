@@ -152,7 +152,9 @@ TEST_F(SdlEvents, MotionWheelWindowAndDisplayEvents) {
   };
   for (const Case& c :
        {Case{SDL_WINDOWEVENT_CLOSE, WM_SYSCOMMAND, SC_CLOSE}, Case{SDL_WINDOWEVENT_FOCUS_LOST, WM_ACTIVATEAPP, 0},
-        Case{SDL_WINDOWEVENT_FOCUS_GAINED, WM_ACTIVATEAPP, 1}, Case{SDL_WINDOWEVENT_EXPOSED, WM_PAINT, 0}}) {
+        Case{SDL_WINDOWEVENT_FOCUS_GAINED, WM_ACTIVATEAPP, 1}, Case{SDL_WINDOWEVENT_EXPOSED, WM_PAINT, 0},
+        // A resized window shows the same picture scaled anew.
+        Case{SDL_WINDOWEVENT_SIZE_CHANGED, WM_PAINT, 0}}) {
     got = Translate(WindowEvent(c.event));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].message, c.message);
@@ -176,6 +178,44 @@ TEST_F(SdlEvents, MotionWheelWindowAndDisplayEvents) {
   EXPECT_EQ(got[0].message, WM_DISPLAYCHANGE);
   EXPECT_EQ(GetXLParam(got[0].lparam), 1024);
   EXPECT_EQ(GetYLParam(got[0].lparam), 768);
+}
+
+TEST_F(SdlEvents, PointerPositionsOfAScaledPictureAreItsPixels) {
+  // A full-HD window showing the 1024 x 768 picture at 1.40625 with bars of 240 points.
+  context.pointer_maps = {{7, MakePointMapping(1920, 1080, 1920, 1080, 1024, 768, ScaleFilter::kLinear)}};
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = 7;
+  motion.motion.x = 960;
+  motion.motion.y = 1079;
+  std::vector<Msg> got = Translate(motion);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(GetXLParam(got[0].lparam), 512);
+  EXPECT_EQ(GetYLParam(got[0].lparam), 767);
+  // On the bar the pointer is beside the picture.
+  motion.motion.x = 100;
+  got = Translate(motion);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_LT(GetXLParam(got[0].lparam), 0);
+
+  got = Translate(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1679, 0));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(GetXLParam(got[0].lparam), 1023);
+  EXPECT_EQ(GetYLParam(got[0].lparam), 0);
+  // A press or release on a bar is nobody's; a release there after a press on the picture (the game holds
+  // the mouse) is the game's, beside the picture.
+  EXPECT_TRUE(Translate(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1700, 500)).empty());
+  EXPECT_TRUE(Translate(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1700, 500)).empty());
+  SetCapture(window);
+  got = Translate(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1700, 500));
+  ReleaseCapture();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, WM_LBUTTONUP);
+  EXPECT_GE(GetXLParam(got[0].lparam), 1024);
+  // The other window has no picture: its points are its own.
+  got = Translate(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1700, 500, 8));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(GetXLParam(got[0].lparam), 1700);
 }
 
 TEST_F(SdlEvents, RenderResetsAreReportedNotPosted) {
