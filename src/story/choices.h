@@ -113,6 +113,9 @@ class CChoices {
   // entry (the jump, the read flag and the backlog are the caller's) and the blink state is cleared.
   void Draw(CDirectDrawSurface* target, uint32_t now, const std::function<void(const ChoiceEntry&)>& decided);
 
+  // The option texts as they are laid over the whole screen (the surface viewer shows them).
+  CDirectDrawSurface& TextSurface() { return surface_; }
+
   // Skip mode comes back after the decision (it was on as the list opened and the choice switch is 0).
   int resume_skip = 0;
 
