@@ -32,9 +32,13 @@ GAME_DIR is the data folder (the current folder when left out).
                   expect X Y W H #RRGGBB T        the mean colour of that rectangle of the picture is
                                                   within T of #RRGGBB on each channel
                   expect-shot FILE.png            the picture equals FILE.png (beside the script)
+                  debug PANEL [on|off]            show, hide or toggle a panel of the debug window
+                                                  (script, variables, surface, sound, task, settings);
+                                                  the window opens with its first panel
+                  shot-debug FILE.png             write the picture of the debug window
                 Lines starting with # are comments. An unknown line is an error with its number.
                 A failed expect says what it saw, keeps the picture and ends the run with exit 1.
---capture DIR   folder for the pictures of "shot" and of failed expects (default: the current folder)
+--capture DIR   folder for the pictures of "shot", "shot-debug" and of failed expects (default: the current folder)
 --audio-out FILE.wav
                 the sound of the run as the device would receive it (44100 Hz, 16-bit stereo), one
                 frame period (1470 samples) per frame

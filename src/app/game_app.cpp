@@ -179,6 +179,8 @@ CGameApp::CGameApp()
     if (owner == title_.get()) save_load_->SetCompletion(&CTitle::Resume);
     return true;
   });
+  debug_tools_ = std::make_unique<CDebugTools>(this);
+  viewers_ = debug_tools_.get();
 }
 
 void CGameApp::SetUpExtras(const CTitle::Host& title) {
@@ -278,6 +280,9 @@ CGameApp::~CGameApp() {
   // The screens and the story free their parts in their own order: none of them may still be in the list
   // that the others walk while they go.
   tasks_.UnlinkUnowned();
+  // The debug window goes first: its viewers look at the story and the variables.
+  viewers_ = nullptr;
+  debug_tools_.reset();
   for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
                       static_cast<CTask*>(gallery_.get()), static_cast<CTask*>(tarot_.get()),
                       static_cast<CTask*>(love_.get()), static_cast<CTask*>(panic_.get()),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_seams.h"
+#include "app/debug_tools.h"
 #include "app/game_screens.h"
 #include "app/yes_no_quit.h"
 #include "app/zek_app.h"
@@ -102,7 +103,9 @@ class CGameApp : public CZEKApp {
   // A part that performs commands joins the dispatcher's chain behind the story and the application.
   void AddCommandTargets(CCommandTargets* targets) { dispatcher_.AddTargets(targets); }
   CCommandDispatcher& Dispatcher() { return dispatcher_; }
-  void SetViewerLink(CViewerLink* link) { viewers_ = link ? link : &default_viewers_; }
+  void SetViewerLink(CViewerLink* link) { viewers_ = link ? link : debug_tools_.get(); }
+  // The debug window and its viewers.
+  CDebugTools& DebugTools() { return *debug_tools_; }
   CQuitDialog& QuitDialog() { return *quit_dialog_; }
   CGameMain& GameMain() { return *game_main_; }
   CGameScreens& Screens() { return *screens_; }
@@ -153,7 +156,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CStartupSettings> startup_settings_;  // 3
   std::unique_ptr<CGameFiles> files_;                   // 52: the archive readers and data paths
 
-  CViewerLink default_viewers_;
+  std::unique_ptr<CDebugTools> debug_tools_;
   // The Yes/No dialog with its pictures, and the application's questions asked through it.
   std::unique_ptr<CYesNoManager> yes_no_;
   std::unique_ptr<CYesNoQuitDialog> default_quit_dialog_;
@@ -181,7 +184,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CCommandTargets> commands_;
   CCommandDispatcher dispatcher_{nullptr, nullptr};
   CInputDispatch* input_ = nullptr;
-  CViewerLink* viewers_ = &default_viewers_;
+  CViewerLink* viewers_ = nullptr;
 
   std::function<bool(uint64_t)> frame_hook_;
   std::function<void()> start_hook_;

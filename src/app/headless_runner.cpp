@@ -143,6 +143,24 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
           w[1].compare(w[1].size() - 4, 4, ".png") != 0)
         return fail("expected: shot FILE.png (a bare file name)");
       step.file = w[1];
+    } else if (verb == "shot-debug") {
+      step.kind = InputStep::Kind::ShotDebug;
+      if (n != 2 || w[1].find('/') != std::string::npos || w[1].size() < 5 ||
+          w[1].compare(w[1].size() - 4, 4, ".png") != 0)
+        return fail("expected: shot-debug FILE.png (a bare file name)");
+      step.file = w[1];
+    } else if (verb == "debug") {
+      step.kind = InputStep::Kind::Debug;
+      if (n < 2 || n > 3) return fail("expected: debug PANEL [on|off]");
+      step.file = w[1];
+      if (n == 3) {
+        if (w[2] == "on")
+          step.key_flags = 1;
+        else if (w[2] == "off")
+          step.key_flags = 2;
+        else
+          return fail("expected on or off");
+      }
     } else if (verb == "answer") {
       step.kind = InputStep::Kind::Answer;
       if (n != 2) return fail("expected: answer yes|no|ok|cancel");
@@ -211,7 +229,8 @@ bool HeadlessRunner::OnFrame(uint64_t frame) {
       }
       continue;
     }
-    if (pending_release_.message != 0 && step.kind != InputStep::Kind::Shot) {
+    if (pending_release_.message != 0 && step.kind != InputStep::Kind::Shot &&
+        step.kind != InputStep::Kind::ShotDebug) {
       // Input after a click waits for the frame in which its release arrives.
       --next_;
       return true;
@@ -268,6 +287,8 @@ void HeadlessRunner::Execute(const InputStep& step) {
       break;
     }
     case InputStep::Kind::Shot: Shot(step.file); break;
+    case InputStep::Kind::ShotDebug: ShotDebug(step.file); break;
+    case InputStep::Kind::Debug: Debug(step); break;
     case InputStep::Kind::Answer: QueueMessageBoxAnswer(step.answer); break;
     case InputStep::Kind::Quit: PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case InputStep::Kind::Expect:
@@ -379,6 +400,39 @@ void HeadlessRunner::Shot(const std::string& file) {
   std::vector<uint32_t> seen = p.VisibleFrame();
   if (!WritePng(path, seen.data(), p.VisibleWidth(), p.Height())) {
     std::fprintf(stderr, "ferrowind: cannot write %s\n", path.c_str());
+    ok_ = false;
+  }
+}
+
+void HeadlessRunner::ShotDebug(const std::string& file) {
+  std::string path = options_.capture_dir.empty() ? file : options_.capture_dir + "/" + file;
+  platform::DebugPicture picture;
+  if (!app_->DebugTools().Window().Capture(&picture)) {
+    std::fprintf(stderr, "ferrowind: shot-debug %s: the debug window is not open\n", file.c_str());
+    ok_ = false;
+    return;
+  }
+  if (!WritePng(path, picture.pixels.data(), picture.width, picture.height)) {
+    std::fprintf(stderr, "ferrowind: cannot write %s\n", path.c_str());
+    ok_ = false;
+  }
+}
+
+void HeadlessRunner::Debug(const InputStep& step) {
+  debug::DebugWindow& window = app_->DebugTools().Window();
+  debug::DebugPanel* panel = window.FindPanel(step.file);
+  if (!panel) {
+    std::string names;
+    for (debug::DebugPanel* p : window.Panels()) names += " " + window.ShortName(p);
+    std::fprintf(stderr, "ferrowind: line %d: no debug panel %s (there are:%s)\n", step.line, step.file.c_str(),
+                 names.c_str());
+    ok_ = false;
+    return;
+  }
+  bool shown = step.key_flags == 1 || (step.key_flags == 3 && !panel->Visible());
+  if (!window.ShowPanel(panel, shown)) {
+    std::fprintf(stderr, "ferrowind: line %d: the debug window cannot open: %s\n", step.line,
+                 window.LastError().c_str());
     ok_ = false;
   }
 }

@@ -19,6 +19,9 @@
 //   expect X Y W H #RRGGBB T    the mean colour of that rectangle of the picture the player sees is within
 //                               T (0..255) of #RRGGBB on each channel
 //   expect-shot FILE.png        the picture the player sees equals FILE.png (relative to the script's folder)
+//   debug PANEL [on|off]        show, hide or (without a flag) toggle a panel of the debug window: script,
+//                               variables, surface, sound, task, settings
+//   shot-debug FILE.png         write the picture of the debug window (an error while it is closed)
 // A failed expect prints what it saw, keeps the picture in the capture folder and ends the run with exit 1.
 
 #include <cstdint>
@@ -30,13 +33,13 @@
 class CGameApp;
 
 struct InputStep {
-  enum class Kind { Wait, Move, Click, Down, Up, Key, Wheel, Shot, Answer, Quit, Expect, ExpectShot };
+  enum class Kind { Wait, Move, Click, Down, Up, Key, Wheel, Shot, Answer, Quit, Expect, ExpectShot, Debug, ShotDebug };
   Kind kind = Kind::Wait;
   int line = 0;
   int a = 0, b = 0;   // frames; x, y; wheel notches
   int button = 0;     // 0 left, 1 right, 2 middle
   uint32_t key = 0;   // virtual key
-  int key_flags = 3;  // 1 down, 2 up, 3 both
+  int key_flags = 3;  // 1 down, 2 up, 3 both; debug: 1 on, 2 off, 3 toggle
   int answer = 0;
   std::string file;
   int width = 0, height = 0;  // expect: the rectangle at (a, b)
@@ -74,6 +77,8 @@ class HeadlessRunner {
  private:
   void Execute(const InputStep& step);
   void Shot(const std::string& file);
+  void ShotDebug(const std::string& file);
+  void Debug(const InputStep& step);
   // False (explained on standard error, the picture kept) when the picture is not as expected.
   bool Expect(const InputStep& step);
   bool ExpectShot(const InputStep& step);

@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include "platform/audio_device.h"
+#include "platform/debug_window.h"
 #include "platform/presenter_backend.h"
 #include "platform/shell_backend.h"
 #include "platform/window_backend.h"
@@ -38,6 +39,7 @@ Backend HeadlessBackend(const HeadlessDesktop& desktop) {
   b.shell = &HeadlessShell();
   b.new_presenter = &NewHeadlessPresenter;
   b.new_audio_device = &NewHeadlessAudioDevice;
+  b.new_debug_window = &NewHeadlessDebugWindow;
   b.desktop = desktop;
   return b;
 }
@@ -68,5 +70,10 @@ void ShutdownBackend() {
 const Backend& CurrentBackend() { return S().backend; }
 const std::string& LastError() { return S().last_error; }
 void SetLastError(std::string_view reason) { S().last_error = std::string(reason); }
+
+std::unique_ptr<DebugWindow> NewDebugWindow() {
+  const Backend& backend = CurrentBackend();
+  return backend.new_debug_window ? backend.new_debug_window() : NewHeadlessDebugWindow();
+}
 
 }  // namespace platform

@@ -20,6 +20,7 @@ class AudioDevice;
 class WindowBackend;
 class PresenterBackend;
 class ShellBackend;
+class DebugWindow;
 
 // What a headless run pretends the desktop is.
 struct HeadlessDesktop {
@@ -36,6 +37,8 @@ struct Backend {
   std::unique_ptr<PresenterBackend> (*new_presenter)() = nullptr;
   // The sound device of the run (audio_device.h): the real one, or one that mixes only when asked.
   std::unique_ptr<AudioDevice> (*new_audio_device)() = nullptr;
+  // The second window of the authors' tools (debug_window.h); null: the headless one.
+  std::unique_ptr<DebugWindow> (*new_debug_window)() = nullptr;
   // What the headless backend pretends the desktop is (unused by the others).
   HeadlessDesktop desktop;
 

@@ -829,7 +829,9 @@ void CGameMain::EnterScript(std::string_view name, uint32_t position) {
   read_flags_.EnterScript(name, std::string_view(script.Text(), script.Size()), position);
 }
 
-void CGameMain::ScriptLoaded(const script::LoadedScript&) {}
+void CGameMain::ScriptLoaded(const script::LoadedScript& script) {
+  if (script_loaded_) script_loaded_(script);
+}
 
 void CGameMain::ShowSceneTitle(std::string_view title, std::string_view date) { screens_.ShowSceneTitle(title, date); }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,6 +113,9 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // A transition (or any task) that has just been started takes the screen: it gets the game main task as
   // owner and Resume as completion, and the game main task leaves the task list until it calls back.
   void HandOverTo(CGameTask& task);
+
+  // Told of every script the interpreter loads (the script viewer shows it).
+  void SetScriptLoadedHook(std::function<void(const script::LoadedScript&)> hook) { script_loaded_ = std::move(hook); }
 
   // ---- Parts for the command families and tests ----
   script::CInterpreter& Interpreter() { return interpreter_; }
@@ -227,6 +231,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void SceneListSelection(int* page, int* number) override;
 
  private:
+  std::function<void(const script::LoadedScript&)> script_loaded_;
   void NewStory(std::string_view script);
   void LocateOptionFile();
   void FadeInFirstFrame();

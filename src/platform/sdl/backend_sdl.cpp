@@ -1,12 +1,14 @@
 #include "platform/sdl/backend_sdl.h"
 
 #include "platform/audio_device.h"
+#include "platform/debug_window.h"
 #include "platform/sdl/window_sdl.h"
 
 namespace platform {
 
 ShellBackend& SdlShell();
 std::unique_ptr<PresenterBackend> NewSdlPresenter();
+std::unique_ptr<DebugWindow> NewSdlDebugWindow();
 
 namespace {
 std::unique_ptr<AudioDevice> NewSdlAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
@@ -20,6 +22,7 @@ Backend SdlBackend() {
   b.shell = &SdlShell();
   b.new_presenter = &NewSdlPresenter;
   b.new_audio_device = &NewSdlAudioDevice;
+  b.new_debug_window = &NewSdlDebugWindow;
   return b;
 }
 

@@ -1,0 +1,84 @@
+#include "app/debug_tools.h"
+
+#include "app/game_app.h"
+#include "core/log.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+
+CDebugTools::CDebugTools(CGameApp* app) : app_(app) {
+  debug::DebugWindow::Host host;
+  host.tasks = &app->Tasks();
+  host.game_window = [app] { return app->Window().Handle(); };
+  window_ = std::make_unique<debug::DebugWindow>(std::move(host));
+
+  variable_viewer_ = std::make_unique<debug::CViewerNumList>(&app->Variables());
+
+  debug::CViewerScript::Host script;
+  script.read_position = [app](uint32_t* position) {
+    if (!app->GameMain().IsGameMainRunning()) return false;
+    *position = app->GameMain().Interpreter().ReadPosition();
+    return true;
+  };
+  script.call_stack = [app]() -> const script::CallStack* { return &app->GameMain().Interpreter().State().call_stack; };
+  script.run = [this](std::string_view file, uint32_t position) { return RunStoryAt(file, position); };
+  script.read_source = [app](std::string_view name, std::vector<uint8_t>* bytes) {
+    // The file the author names, from the folder; else as the story would read it.
+    CFileBuffer file;
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    if (app->Files().ReadFromFolder(name, &data, &size)) {
+      bytes->assign(data, data + size);
+      CGameFiles::FreeFile(&data);
+      return true;
+    }
+    if (!app->Files().LoadFile(name, kSlotScripts, &file)) return false;
+    bytes->assign(file.data, file.data + file.size);
+    return true;
+  };
+  script.write_target = [app](std::string_view name, const std::vector<uint8_t>& bytes) {
+    return platform::WriteFileAtomically(app->DataFolder() + std::string(name), bytes.data(), bytes.size());
+  };
+  script.lib_key = app->Files().Profile().lib_key;
+  script.confirm = [app](std::string_view text, std::string_view caption) {
+    return platform::MessageBox(app->Window().Handle(), text, caption, platform::MB_OKCANCEL) == platform::IDOK;
+  };
+  script.clipboard = [this](std::string_view utf8) {
+    if (platform::DebugWindow* w = window_->Platform()) w->SetClipboard(utf8);
+  };
+  script.variables = variable_viewer_.get();
+  script_viewer_ = std::make_unique<debug::CViewerScript>(std::move(script));
+
+  window_->AddPanel(script_viewer_.get(), CGameApp::kCommandViewerScript);
+  window_->SetShortName(script_viewer_.get(), "script");
+  window_->AddPanel(variable_viewer_.get());
+  window_->SetShortName(variable_viewer_.get(), "variables");
+
+  app->GameMain().SetScriptLoadedHook([this](const script::LoadedScript& loaded) {
+    script_viewer_->ShowScript(loaded.Text(), loaded.Size(), loaded.Name());
+  });
+}
+
+CDebugTools::~CDebugTools() {
+  app_->GameMain().SetScriptLoadedHook({});
+  window_->HideAll();
+}
+
+void CDebugTools::Toggle(int command) {
+  if (!window_->PanelOfCommand(command)) {
+    CViewerLink::Toggle(command);
+    return;
+  }
+  if (!window_->ToggleCommand(command)) EngineLog().Write("the debug window cannot open: " + window_->LastError());
+}
+
+bool CDebugTools::RunStoryAt(std::string_view file, uint32_t position) {
+  CGameMain& game = app_->GameMain();
+  if (!game.IsGameMainRunning()) return false;
+  script::CInterpreter& interpreter = game.Interpreter();
+  if (!interpreter.LoadScript(file)) return false;
+  interpreter.SetReadPosition(position);
+  game.EnterScript(interpreter.Script().Name(), interpreter.ReadPosition());
+  interpreter.CancelWait();
+  interpreter.ReleaseKeyWait();
+  return true;
+}

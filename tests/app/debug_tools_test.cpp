@@ -1,0 +1,115 @@
+// The debug window in the running game: the key bound to the script viewer opens it, the viewer shows the
+// script the story loaded and follows its read position, an edit in the variable viewer changes where the
+// story goes, and the viewer's run request moves the story.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game_app.h"
+#include "game_folder.h"
+#include "platform/window.h"
+#include "resources/game_profile.h"
+#include "support/fresh_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace platform;
+
+std::string Scrambled(std::string text) {
+  ScrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), 0x51);
+  return text;
+}
+
+// A key map with F5 (slot 20) on the script viewer.
+std::string KeyMap() {
+  std::string text = "slot,command\r\n";
+  for (int slot = 0; slot < 36; ++slot)
+    text += "s," + std::string(slot == 20 ? "スクリプトビュア" : slot == 4 ? "決定" : "") + "\r\n";
+  return text;
+}
+
+class DebugTools : public testing_support::FreshProcess {
+ protected:
+  void SetUp() override {
+    FreshProcess::SetUp();
+    WriteArchive(dir.File("msg.arc"), "brask",
+                 {{"main.txt", "一頁目<KW><If done,(count>=50)>\r\n二頁目<KW>\r\n[done]三頁目<KW>\r\n"}});
+    WriteArchive(dir.File("dat.arc"), "brask",
+                 {{"variable.csv", "種類,名前,初期値,最小値,最大値\r\nINT,count,0,0,99\r\n"}});
+    for (const char* name : {"gra.arc", "snd.arc"}) WriteArchive(dir.File(name), "brask", {{"readme.txt", "hi"}});
+    WriteArchive(dir.File("system.arc"), "gromp", {{"system2.lib", Scrambled(KeyMap())}});
+    app = std::make_unique<CGameApp>();
+    app->SetDataFolder(dir.path());
+    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
+    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
+    app->SetStartHook([this] { app->GameMain().StartGame(""); });
+  }
+  void TearDown() override {
+    app.reset();
+    FreshProcess::TearDown();
+  }
+  void Key(uint32_t vk) {
+    SendMessage(app->Window().Handle(), WM_KEYDOWN, vk, 1);
+    SendMessage(app->Window().Handle(), WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+  }
+
+  testing_support::TempDir dir;
+  std::unique_ptr<CGameApp> app;
+};
+
+TEST_F(DebugTools, TheViewerKeyOpensTheScriptViewerAndAVariableEditChangesTheStory) {
+  debug::CViewerScript* viewer = nullptr;
+  uint64_t opened_at = 0, advanced_at = 0;
+  app->SetFrameHook([&](uint64_t frame) {
+    viewer = &app->DebugTools().ScriptViewer();
+    if (frame == 30) {
+      EXPECT_TRUE(app->GameMain().Interpreter().KeyWaiting());
+      EXPECT_FALSE(app->DebugTools().Window().IsOpen());
+      EXPECT_FALSE(app->Tasks().Contains(&app->DebugTools().Window()));
+      // Loaded while hidden.
+      EXPECT_EQ(viewer->FileName(), "main.txt");
+      EXPECT_EQ(viewer->LineCount(), 3u);
+      Key(VK_F1 + 4);
+      EXPECT_TRUE(viewer->Visible());
+      EXPECT_TRUE(app->DebugTools().Window().IsOpen());
+      opened_at = frame;
+    }
+    if (frame == opened_at + 3 && opened_at) {
+      EXPECT_GE(app->DebugTools().Window().DrawnFrames(), 2u);
+      EXPECT_EQ(viewer->CurrentLine(), 0u);
+      debug::CViewerNumList& variables = app->DebugTools().VariableViewer();
+      EXPECT_TRUE(variables.Choose("count"));
+      EXPECT_TRUE(variables.Apply("500"));
+      EXPECT_EQ(app->Variables().GetInt("count"), 99) << "clamped to the range";
+      Key(VK_RETURN);
+      advanced_at = frame;
+    }
+    // The first press may only finish the page's typing: press until the story leaves the first page.
+    if (advanced_at && frame < advanced_at + 20 && frame % 5 == 0 && app->GameMain().Interpreter().ReadPosition() <= 10)
+      Key(VK_RETURN);
+    if (advanced_at && frame == advanced_at + 20) {
+      // The If saw the new value: the story went on at [done], and the viewer followed it.
+      EXPECT_EQ(viewer->CurrentLine(), 2u) << app->GameMain().Interpreter().ReadPosition();
+      EXPECT_TRUE(app->GameMain().Interpreter().KeyWaiting());
+      platform::DebugPicture picture;
+      EXPECT_TRUE(app->DebugTools().Window().Capture(&picture));
+      // The run request: back to the start of main.txt.
+      EXPECT_TRUE(app->DebugTools().RunStoryAt("main.txt", 0));
+    }
+    if (advanced_at && frame == advanced_at + 25) {
+      EXPECT_EQ(viewer->CurrentLine(), 0u);
+      Key(VK_F1 + 4);
+      EXPECT_FALSE(app->DebugTools().Window().IsOpen());
+      EXPECT_FALSE(app->Tasks().Contains(&app->DebugTools().Window()));
+      return false;
+    }
+    return frame < 200;
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_TRUE(advanced_at > 0);
+  EXPECT_LT(app->FrameCount(), 200u);
+}
+
+}  // namespace
