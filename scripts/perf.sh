@@ -3,9 +3,10 @@
 #   startup_s                 start to first frame (headless, --frames 1), median of 11 runs
 #   peak_rss_mb               peak resident memory of the real window after start and idle
 #   idle_cpu_window_pct       CPU of the idle game in its window (percent of one core, 5 s window)
-#   idle_cpu_fullscreen_pct   the same after F4 (full screen), on Xvfb screens of 1280x1024 and 3840x2160
-# The game starts as a player starts it (full screen is the game's own F4, which needs the story running);
-# PERF_SHOW=PICTURE shows one picture instead (--show), whose preview redraws every frame.
+#   idle_cpu_fullscreen_pct   the same started with --fullscreen, on Xvfb screens of 1280x1024 and 3840x2160
+#                             (full screen needs a window manager: matchbox-window-manager, from the setup)
+# The game starts as a player starts it, at the title; PERF_SHOW=PICTURE shows one picture instead (--show),
+# whose preview redraws every frame.
 #   scripts/perf.sh [BINARY GAME_DIR]      (defaults: build/release/src/app/ferrowind build/game)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,6 +16,7 @@ game="${2:-$root/build/game}"
 work="$(mktemp -d)"
 cleanup() {
   [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -40,7 +42,7 @@ cpu_pct() {
   awk -v d=$(( b - a )) -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.1f", 100 * d / hz / s }'
 }
 
-# run_screen WIDTH HEIGHT: starts an X server of that size and the game on it; sets window.
+# run_screen WIDTH HEIGHT [GAME_OPTIONS...]: starts an X server of that size and the game on it; sets window.
 run_screen() {
   local display=""
   for n in $(seq 130 160); do
@@ -51,13 +53,20 @@ run_screen() {
   x_pid=$!
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
   export DISPLAY="$display"
-  local show=()
-  [ -n "${PERF_SHOW:-}" ] && show=(--show "$PERF_SHOW")
+  # Full screen is a request to the window manager: a small one that grants it.
+  if command -v matchbox-window-manager >/dev/null 2>&1; then
+    matchbox-window-manager -use_titlebar no >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    sleep 0.3
+  fi
+  shift 2
+  local show=("$@")
+  [ -n "${PERF_SHOW:-}" ] && show+=(--show "$PERF_SHOW")
   "$binary" "${show[@]}" "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
   window=""
   for _ in $(seq 100); do
-    window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
+    window="$(xwininfo -root -tree 2>/dev/null | grep -aF '("ferrowind"' | awk '{print $1}' | head -1 || true)"
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -68,24 +77,21 @@ stop_screen() {
   kill -TERM "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
   game_pid=""
+  [ -n "${wm_pid:-}" ] && { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; wm_pid=""; }
   kill "$x_pid" 2>/dev/null || true
   wait "$x_pid" 2>/dev/null || true
   x_pid=""
 }
 
-# full_screen WIDTH: presses F4 (the sample game's screen-mode key; the pointer over the window gives it the
-# keyboard) and waits until the window covers the screen.
+# full_screen WIDTH: waits until the window covers the screen.
 full_screen() {
-  xdotool mousemove 10 10 >/dev/null 2>&1 || true
-  xdotool mousemove --window "$window" 100 100 >/dev/null 2>&1 || true
-  xdotool key F4
-  for _ in $(seq 30); do
-    sleep 0.1
+  for _ in $(seq 50); do
     local width
     width="$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ { print $2 }')"
     [ "$width" = "$1" ] && return 0
+    sleep 0.1
   done
-  echo "perf: F4 did not make the window full screen" >&2
+  echo "perf: the window did not cover the screen" >&2
   return 1
 }
 
@@ -93,19 +99,15 @@ run_screen 1280 1024
 sleep 3
 echo "perf idle_cpu_window_pct $(cpu_pct "$game_pid" 5)"
 awk '/VmHWM/ { printf "perf peak_rss_mb %.1f\n", $2 / 1024 }' "/proc/$game_pid/status"
-if full_screen 1280; then
-  sleep 2
-  echo "perf idle_cpu_fullscreen_1280x1024_pct $(cpu_pct "$game_pid" 5)"
-else
-  echo "perf idle_cpu_fullscreen_1280x1024_pct n/a"
-fi
 stop_screen
 
-run_screen 3840 2160
-if full_screen 3840; then
-  sleep 2
-  echo "perf idle_cpu_fullscreen_3840x2160_pct $(cpu_pct "$game_pid" 5)"
-else
-  echo "perf idle_cpu_fullscreen_3840x2160_pct n/a"
-fi
-stop_screen
+for size in 1280x1024 3840x2160; do
+  run_screen "${size%x*}" "${size#*x}" --fullscreen
+  if full_screen "${size%x*}"; then
+    sleep 3
+    echo "perf idle_cpu_fullscreen_${size}_pct $(cpu_pct "$game_pid" 5)"
+  else
+    echo "perf idle_cpu_fullscreen_${size}_pct n/a"
+  fi
+  stop_screen
+done

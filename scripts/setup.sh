@@ -25,7 +25,7 @@ PACKAGES=(
   # fonts the text renderer maps the game's face names onto
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
   # real-window smoke test
-  xvfb xauth x11-apps x11-utils xdotool imagemagick
+  xvfb xauth x11-apps x11-utils xdotool matchbox-window-manager imagemagick
   # Wayland: window decorations drawn by the client (SDL's Wayland driver loads the plugin), and the
   # compositor of the Wayland smoke test
   libdecor-0-plugin-1-cairo weston

@@ -6,12 +6,13 @@
 namespace {
 
 const char* const kUsage =
-    u8R"(usage: ferrowind [--story] [--show PICTURE] [--stats] [GAME_DIR]
+    u8R"(usage: ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [GAME_DIR]
        ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--audio-out FILE.wav] [--show PICTURE]
                  [--story] [--stats] [GAME_DIR]
 
 GAME_DIR is the data folder (the current folder when left out).
 
+--fullscreen    start in full screen (the option file's screen mode is not changed)
 --show PICTURE  for authors: show one picture of gra.arc as the game presents it (centred over black)
 --stats         at the end, print the frame times of the last 32 frames
 --story         for authors: start the story (main.txt) at once instead of the demo and the title
@@ -77,6 +78,8 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
       args->stats = true;
     } else if (a == "--story") {
       args->story = true;
+    } else if (a == "--fullscreen") {
+      args->fullscreen = true;
     } else if (a == "--show") {
       const char* v = value("a picture name");
       if (!v) {

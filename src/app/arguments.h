@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the game:
-//   ferrowind [--story] [--show PICTURE] [--stats] [GAME_DIR]                       the game in a window
+//   ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [GAME_DIR]          the game in a window
 //   ferrowind --headless [--frames N] [--input FILE] [--capture DIR] ... [GAME_DIR]
 
 #include <cstdint>
@@ -15,7 +15,8 @@ struct Arguments {
   std::string game_dir;
   std::string show;
   bool stats = false;
-  bool story = false;  // past the demo and the title, straight into the story
+  bool story = false;       // past the demo and the title, straight into the story
+  bool fullscreen = false;  // start in full screen whatever the option file says
 };
 
 // Reads the arguments; false when the program should end at once with *exit_code (0 after --help, 2 for a

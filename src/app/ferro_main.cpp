@@ -72,6 +72,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
     app.SetFrameHook([&runner](uint64_t frame) { return runner->OnFrame(frame); });
   }
   app.SetStartAtStory(args.story);
+  app.SetStartFullscreen(args.fullscreen);
   std::unique_ptr<CPicturePreview> preview;
   if (!args.show.empty()) {
     preview = std::make_unique<CPicturePreview>(&app, platform::Utf8ToSjis(args.show));

@@ -507,6 +507,7 @@ int CGameApp::MessageLoop() {
     return 0;
   }
   story_->PrepareAtStartup();
+  if (start_fullscreen_ && !draw_.IsFullscreen()) draw_.SetFullscreen(1);
   // The panic screen first, so that its receiver stands before every screen's while it hides the game.
   // The panic picture is the game's choice; without one the cover is a blank page.
   if (files_->FileExists(CPanicManager::kPicture, kSlotPictures))

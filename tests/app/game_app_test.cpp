@@ -360,6 +360,14 @@ TEST_F(AppTest, GameTasksSeeDecidedInputBehindTheApplication) {
   EXPECT_EQ(input.inputs, (std::vector<RecordedInput>{{2, 0}}));
 }
 
+TEST_F(AppTest, TheFullScreenStartOptionHoldsFromTheFirstFrame) {
+  app->SetStartFullscreen(true);
+  RunGame([&](uint64_t f) {
+    EXPECT_EQ(app->Display().IsFullscreen(), 1) << "frame " << f;
+    return f < 2;
+  });
+}
+
 TEST_F(AppTest, KeyMapFromTheSystemArchiveDrivesTheDispatcher) {
   app->SetInputDispatch(nullptr);
   RunGame([&](uint64_t f) {
