@@ -228,15 +228,24 @@ __attribute__((target("avx2"))) inline __m256i PairWeights(int f_low, int f_high
 // The horizontal lerp of one row of texels for every group of four destination columns (`first` holds the
 // left neighbour of each column of a group), and per group a mask of the columns whose left neighbour is
 // drawn (alpha not 0; bit k for column k).
+// Where the four columns of a group lie within eight texels from the first one's left neighbour (`near`, for
+// zooms down to about a half), their neighbour pairs come from one load through a permutation (`pick`: the
+// texel offsets c, c + 1 of every column); else they are gathered.
 __attribute__((target("avx2"))) void HorizontalRow(const uint32_t* texels, const int32_t* first, int groups,
-                                                   const Lanes* weight_low, const Lanes* weight_high, Lanes* out,
-                                                   uint8_t* drawn) {
+                                                   const Lanes* weight_low, const Lanes* weight_high, const Lanes* pick,
+                                                   bool near, Lanes* out, uint8_t* drawn) {
   const __m256i zero = _mm256_setzero_si256();
   const long long* base = reinterpret_cast<const long long*>(texels);
   for (int g = 0; g < groups; ++g) {
-    // Each column's left and right neighbours with one 8-byte load.
-    const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * g));
-    const __m256i v = _mm256_i32gather_epi64(base, index, 4);
+    // Each column's left and right neighbours, side by side.
+    __m256i v;
+    if (near) {
+      const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first[4 * g]));
+      v = _mm256_permutevar8x32_epi32(eight, Load(pick[g]));
+    } else {
+      const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * g));
+      v = _mm256_i32gather_epi64(base, index, 4);
+    }
     const __m256i left_alpha = _mm256_and_si256(v, _mm256_set1_epi64x(0xFF000000));
     drawn[g] = static_cast<uint8_t>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(left_alpha, zero))));
     const __m256i low = T1(_mm256_unpacklo_epi8(v, zero), Load(weight_low[g]));    // columns 0 and 2
@@ -244,6 +253,25 @@ __attribute__((target("avx2"))) void HorizontalRow(const uint32_t* texels, const
     const __m256i sum_low = _mm256_add_epi16(low, _mm256_srli_si256(low, 8));
     const __m256i sum_high = _mm256_add_epi16(high, _mm256_srli_si256(high, 8));
     Store(&out[g], _mm256_unpacklo_epi64(sum_low, sum_high));
+  }
+}
+
+// A row of 8888 pixels and its alpha values as texels: the colour bytes with the alpha value on top.
+__attribute__((target("avx2"))) void MakeTexels(const uint8_t* pixels, const uint8_t* alpha, int width,
+                                                uint32_t* texels) {
+  int c = 0;
+  const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
+  for (; c + 8 <= width; c += 8) {
+    uint64_t a8;
+    std::memcpy(&a8, alpha + c, 8);
+    const __m256i top = _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(a8))), 24);
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + c * 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texels + c), _mm256_or_si256(_mm256_and_si256(p, colour), top));
+  }
+  for (; c < width; ++c) {
+    uint32_t v;
+    std::memcpy(&v, pixels + c * 4, 4);
+    texels[c] = (v & 0xFFFFFFu) | static_cast<uint32_t>(alpha[c]) << 24;
   }
 }
 
@@ -258,12 +286,25 @@ __attribute__((target("avx2"))) void DrawZoom8888(CDirectDrawSurface* dst, const
     Store(&weight_low[g], PairWeights(cols.fraction[Column(g, 0, width)], cols.fraction[Column(g, 2, width)]));
     Store(&weight_high[g], PairWeights(cols.fraction[Column(g, 1, width)], cols.fraction[Column(g, 3, width)]));
   }
-  std::vector<uint32_t> texels(static_cast<size_t>(src->Width()) + 1);
+  // The texel row ends with the last texel repeated, then spare texels that a load of eight may read.
+  std::vector<uint32_t> texels(static_cast<size_t>(src->Width()) + 8);
   std::vector<Lanes> filtered[2] = {std::vector<Lanes>(groups), std::vector<Lanes>(groups)};
   std::vector<uint8_t> drawn[2] = {std::vector<uint8_t>(groups), std::vector<uint8_t>(groups)};
   std::vector<int32_t> first(static_cast<size_t>(groups) * 4);
   for (int g = 0; g < groups; ++g) {
     for (int k = 0; k < 4; ++k) first[4 * g + k] = cols.first[Column(g, k, width)];
+  }
+  std::vector<Lanes> pick(groups);
+  bool near = true;
+  for (int g = 0; g < groups; ++g) {
+    const int32_t* f = &first[4 * g];
+    near = near && f[3] - f[0] <= 6;
+    for (int k = 0; k < 4; ++k) {
+      pick[g].v[4 * k] = static_cast<int16_t>(f[k] - f[0]);  // 32-bit lanes 2k and 2k + 1, low halves
+      pick[g].v[4 * k + 1] = 0;
+      pick[g].v[4 * k + 2] = static_cast<int16_t>(f[k] - f[0] + 1);
+      pick[g].v[4 * k + 3] = 0;
+    }
   }
   int filtered_row[2] = {-1, -1};
 
@@ -276,20 +317,17 @@ __attribute__((target("avx2"))) void DrawZoom8888(CDirectDrawSurface* dst, const
     const uint8_t* p = src->PixelRow(row);
     const uint8_t* a = src->AlphaRow(row);
     const int w = src->Width();
-    for (int c = 0; c < w; ++c) {
-      uint32_t v;
-      std::memcpy(&v, p + c * 4, 4);
-      texels[c] = (v & 0xFFFFFFu) | static_cast<uint32_t>(a[c]) << 24;
-    }
+    MakeTexels(p, a, w, texels.data());
     texels[w] = texels[w - 1];
-    HorizontalRow(texels.data(), first.data(), groups, weight_low.data(), weight_high.data(), filtered[slot].data(),
-                  drawn[slot].data());
+    HorizontalRow(texels.data(), first.data(), groups, weight_low.data(), weight_high.data(), pick.data(), near,
+                  filtered[slot].data(), drawn[slot].data());
     filtered_row[slot] = row;
     return slot;
   };
 
   const __m256i opacity1 = _mm256_set1_epi16(static_cast<short>(job.opacity1));
-  const __m128i keep_fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i alpha_words = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1,  //
+                                               6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1);
   for (int j = 0; j < r.height; ++j) {
     const int r0 = rows.first[j], r1 = rows.second[j];
     const __m256i fy = _mm256_set1_epi16(rows.fraction[j]);
@@ -307,8 +345,9 @@ __attribute__((target("avx2"))) void DrawZoom8888(CDirectDrawSurface* dst, const
       if (flags == 0) continue;
       // (A fraction of 0 is the top row exactly.)
       const __m256i value = fy0 ? Load(top[g]) : _mm256_add_epi16(T1(Load(top[g]), ify), T1(Load(bottom[g]), fy));
-      // Every pixel's filtered alpha on its four lanes, through the opacity.
-      __m256i w = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(value, 0xFF), 0xFF);
+      // Every pixel's filtered alpha on its three colour lanes, through the opacity; 0 on the fourth, which
+      // so keeps the destination's fourth byte.
+      __m256i w = _mm256_shuffle_epi8(value, alpha_words);
       w = _mm256_sub_epi16(w, _mm256_cmpgt_epi16(w, zero));  // alpha + 1 where alpha > 0
       if (job.opacity1 != 256) w = _mm256_srli_epi16(_mm256_mullo_epi16(w, opacity1), 8);
       w = _mm256_min_epi16(w, c255);
@@ -322,11 +361,12 @@ __attribute__((target("avx2"))) void DrawZoom8888(CDirectDrawSurface* dst, const
       const __m256i mixed = _mm256_add_epi16(_mm256_sub_epi16(old16, T1(old16, w)), T1(value, w));
       const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(mixed, mixed), 0x08);
       __m128i result = _mm256_castsi256_si128(packed);
-      result = _mm_or_si128(_mm_andnot_si128(keep_fourth, result), _mm_and_si128(keep_fourth, old));
-      // Pixels whose top-left neighbour is transparent stay as they are.
-      const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
-      const __m128i draw_mask = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(flags), bits), bits);
-      result = _mm_blendv_epi8(old, result, draw_mask);
+      if (flags != 0xF) {
+        // Pixels whose top-left neighbour is transparent stay as they are.
+        const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+        const __m128i draw_mask = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(flags), bits), bits);
+        result = _mm_blendv_epi8(old, result, draw_mask);
+      }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(io), result);
       if (count < 4) std::memcpy(out, old_pixels, static_cast<size_t>(count) * 4);
     }

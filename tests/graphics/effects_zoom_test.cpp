@@ -52,7 +52,9 @@ TEST(EffectsZoom, ZoomAlphaBltMatchesModel) {
   for (int format : kFormats) {
     for (const eref::Variant& v : {eref::kVariants[0], eref::kVariants[3], eref::kVariants[4]}) {
       eref::ScopedVariant variant(v);
-      for (int zoom : {1024, 1536, 2048, 640, 1590}) {
+      // Zooms from about a half up take a column's neighbours from eight texels in a row; smaller ones
+      // gather them.
+      for (int zoom : {1024, 1536, 2048, 640, 1590, 520, 400, 333}) {
         for (int opacity : {1, 128, 255}) {
           for (const Rect& r : rects) {
             for (const At& at : kPositions) {
