@@ -6,7 +6,7 @@
 namespace {
 
 const char* const kUsage =
-    u8R"(usage: ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [GAME_DIR]
+    u8R"(usage: ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [--folders [--watch]] [GAME_DIR]
        ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--audio-out FILE.wav] [--show PICTURE]
                  [--story] [--stats] [GAME_DIR]
 
@@ -16,6 +16,12 @@ GAME_DIR is the data folder (the current folder when left out).
 --show PICTURE  for authors: show one picture of gra.arc as the game presents it (centred over black)
 --stats         at the end, print the frame times of the last 32 frames
 --story         for authors: start the story (main.txt) at once instead of the demo and the title
+--folders       for authors: read scripts, pictures, sounds and lists from the files below GAME_DIR (found
+                by name in any subfolder) instead of msg.arc, gra.arc, snd.arc and dat.arc; system.arc
+                is still read (ferro-arc unpack gives the files of an archive)
+--watch         with --folders: a script or picture saved while the game runs is taken in at once; a
+                changed script sends the story back to the start of the page on screen, a changed picture
+                is shown again by every image object showing it; each says one line on standard error
 
 --headless      run without a window, sound device or real time: the frame clock moves by exactly one
                 frame period per frame, so every run of the same input is the same
@@ -37,6 +43,8 @@ GAME_DIR is the data folder (the current folder when left out).
                                                   (script, variables, surface, sound, task, settings);
                                                   the window opens with its first panel
                   shot-debug FILE.png             write the picture of the debug window
+                  copy FROM TO                    write FROM (beside the script) over TO (in the game
+                                                  folder), as an author saving a file (see --watch)
                 Lines starting with # are comments. An unknown line is an error with its number.
                 A failed expect says what it saw, keeps the picture and ends the run with exit 1.
 --capture DIR   folder for the pictures of "shot", "shot-debug" and of failed expects (default: the current folder)
@@ -80,6 +88,10 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
       args->story = true;
     } else if (a == "--fullscreen") {
       args->fullscreen = true;
+    } else if (a == "--folders") {
+      args->folders = true;
+    } else if (a == "--watch") {
+      args->watch = true;
     } else if (a == "--show") {
       const char* v = value("a picture name");
       if (!v) {
@@ -116,6 +128,11 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
   if (!args->headless &&
       (args->frames >= 0 || !args->input.empty() || !args->capture.empty() || !args->audio_out.empty())) {
     std::fprintf(stderr, "ferrowind: --frames, --input, --capture and --audio-out need --headless\n");
+    *exit_code = 2;
+    return false;
+  }
+  if (args->watch && !args->folders) {
+    std::fprintf(stderr, "ferrowind: --watch watches the files of folder mode: add --folders\n");
     *exit_code = 2;
     return false;
   }

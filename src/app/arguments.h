@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the game:
-//   ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [GAME_DIR]          the game in a window
+//   ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [--folders [--watch]] [GAME_DIR]
+//                                                                                 the game in a window
 //   ferrowind --headless [--frames N] [--input FILE] [--capture DIR] ... [GAME_DIR]
 
 #include <cstdint>
@@ -17,6 +18,8 @@ struct Arguments {
   bool stats = false;
   bool story = false;       // past the demo and the title, straight into the story
   bool fullscreen = false;  // start in full screen whatever the option file says
+  bool folders = false;     // the data from the folder tree instead of the archives (all but system.arc)
+  bool watch = false;       // with folders: changed scripts and pictures are taken in while the game plays
 };
 
 // Reads the arguments; false when the program should end at once with *exit_code (0 after --help, 2 for a

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "platform/user_folders.h"
@@ -63,8 +64,24 @@ std::string InstalledGameFolder() {
   return own;
 }
 
+// --watch: the folder tree of folder mode is watched, and the story takes in what changes.
+void StartWatch(CGameApp& app, std::unique_ptr<platform::FileWatch>* watch) {
+  *watch = platform::MakeFileWatch();
+  const std::string root = platform::SjisToUtf8(app.Files().SearchRoot());
+  std::string error;
+  if (!(*watch)->Watch(root.empty() ? "." : root, &error)) {
+    std::fprintf(stderr, "ferrowind: --watch cannot watch %s: %s\n", root.c_str(), error.c_str());
+    watch->reset();
+    return;
+  }
+  app.GameMain().SetFileWatch(watch->get(), [](std::string_view line) {
+    std::fprintf(stderr, "ferrowind: %s\n", platform::SjisToUtf8(line).c_str());
+  });
+}
+
 // Runs the application until it quits; false when the headless run failed.
 bool RunGame(const Arguments& args, HeadlessOptions headless) {
+  std::unique_ptr<platform::FileWatch> watch;  // outlives the game, which looks at it every frame
   CGameApp app;
   std::unique_ptr<HeadlessRunner> runner;
   if (args.headless) {
@@ -73,6 +90,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
   }
   app.SetStartAtStory(args.story);
   app.SetStartFullscreen(args.fullscreen);
+  app.SetFolderMode(args.folders);
   std::unique_ptr<CPicturePreview> preview;
   if (!args.show.empty()) {
     preview = std::make_unique<CPicturePreview>(&app, platform::Utf8ToSjis(args.show));
@@ -87,6 +105,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
     std::string cwd = platform::WorkingFolder();
     if (!cwd.empty()) app.SetDataFolder(platform::Utf8ToSjis(cwd));
     if (app.Files().SetupPaths(CGameFiles::kFolderLayout)) {
+      if (args.watch) StartWatch(app, &watch);
       SetStartupParameters(kTitle, kClassName);
       app.Run(CZEKApp::RunOptions{});
     }

@@ -465,7 +465,7 @@ int CGameApp::RequestQuit(int flag) {
 
 int CGameApp::GameInit() {
   std::srand(GetTickCount());
-  files_->SetReadFromArchives(1);
+  files_->SetReadFromArchives(folder_mode_ ? 0 : 1);
   error_log_->Open(1, window_.Handle(), DataFolder() + "GameErrorLog.txt");
   files_->ClearArchiveRecords();
   if (files_->ReadFromArchives()) {

@@ -132,6 +132,8 @@ class CGameApp : public CZEKApp {
   void SetStartAtStory(bool at_story) { start_at_story_ = at_story; }
   // Full screen from the start, after the option file's screen mode was applied.
   void SetStartFullscreen(bool fullscreen) { start_fullscreen_ = fullscreen; }
+  // Folder mode for authors: every data file but those of system.arc from the folder tree (set before Run).
+  void SetFolderMode(bool folders) { folder_mode_ = folders; }
   // Shows the title (skip_demo: the menu fades in; else the demo plays first); the system buttons leave.
   void OpenTitle(bool skip_demo);
   // Starts the story on `script` ("" for the entry script; demo: play mode 5) with the system buttons.
@@ -183,6 +185,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CModeScene> scene_list_;
   bool start_at_story_ = false;
   bool start_fullscreen_ = false;
+  bool folder_mode_ = false;
 
   std::unique_ptr<CCommandTargets> commands_;
   CCommandDispatcher dispatcher_{nullptr, nullptr};

@@ -187,6 +187,11 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
       if (n != 2 || w[1].size() < 5 || w[1].compare(w[1].size() - 4, 4, ".png") != 0)
         return fail("expected: expect-shot FILE.png");
       step.file = w[1];
+    } else if (verb == "copy") {
+      step.kind = InputStep::Kind::Copy;
+      if (n != 3) return fail("expected: copy FROM TO");
+      step.file = w[1];
+      step.target = w[2];
     } else if (verb == "quit") {
       step.kind = InputStep::Kind::Quit;
       if (n != 1) return fail("expected: quit");
@@ -297,7 +302,21 @@ void HeadlessRunner::Execute(const InputStep& step) {
     case InputStep::Kind::ExpectShot:
       if (!ExpectShot(step)) failed_ = true;
       break;
+    case InputStep::Kind::Copy: Copy(step); break;
     case InputStep::Kind::Wait: break;
+  }
+}
+
+void HeadlessRunner::Copy(const InputStep& step) {
+  std::string from = step.file;
+  if (!from.empty() && from[0] != '/' && !options_.script_dir.empty()) from = options_.script_dir + "/" + from;
+  std::error_code ec;
+  // Written in place (opened, truncated, written, closed), as most editors save.
+  std::filesystem::copy_file(from, step.target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "ferrowind: line %d: cannot copy %s to %s: %s\n", step.line, from.c_str(), step.target.c_str(),
+                 ec.message().c_str());
+    ok_ = false;
   }
 }
 

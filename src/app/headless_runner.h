@@ -22,6 +22,8 @@
 //   debug PANEL [on|off]        show, hide or (without a flag) toggle a panel of the debug window: script,
 //                               variables, surface, sound, task, settings
 //   shot-debug FILE.png         write the picture of the debug window (an error while it is closed)
+//   copy FROM TO                writes the file FROM (relative to the script's folder) over TO (relative to
+//                               the game folder), as an author saving a file while the game runs
 // A failed expect prints what it saw, keeps the picture in the capture folder and ends the run with exit 1.
 
 #include <cstdint>
@@ -33,7 +35,23 @@
 class CGameApp;
 
 struct InputStep {
-  enum class Kind { Wait, Move, Click, Down, Up, Key, Wheel, Shot, Answer, Quit, Expect, ExpectShot, Debug, ShotDebug };
+  enum class Kind {
+    Wait,
+    Move,
+    Click,
+    Down,
+    Up,
+    Key,
+    Wheel,
+    Shot,
+    Answer,
+    Quit,
+    Expect,
+    ExpectShot,
+    Debug,
+    ShotDebug,
+    Copy
+  };
   Kind kind = Kind::Wait;
   int line = 0;
   int a = 0, b = 0;   // frames; x, y; wheel notches
@@ -42,6 +60,7 @@ struct InputStep {
   int key_flags = 3;  // 1 down, 2 up, 3 both; debug: 1 on, 2 off, 3 toggle
   int answer = 0;
   std::string file;
+  std::string target;         // copy: where the file goes
   int width = 0, height = 0;  // expect: the rectangle at (a, b)
   uint32_t colour = 0;        // expect: 0xRRGGBB
   int tolerance = 0;          // expect: per channel
@@ -82,6 +101,7 @@ class HeadlessRunner {
   // False (explained on standard error, the picture kept) when the picture is not as expected.
   bool Expect(const InputStep& step);
   bool ExpectShot(const InputStep& step);
+  void Copy(const InputStep& step);
   void KeepFailure(const InputStep& step, const std::string& what);
 
   CGameApp* app_;

@@ -83,6 +83,10 @@ void CInterpreter::KeepScript(LoadedScript&& script) {
   if (kept_.size() > kKeptScripts) kept_.pop_back();
 }
 
+void CInterpreter::ForgetKeptScript(std::string_view name) {
+  std::erase_if(kept_, [name](const LoadedScript& s) { return NamesEqual(s.Name(), name, kNameSize); });
+}
+
 int CInterpreter::LoadScript(std::string_view name) {
   if (name.empty() || NamesEqual(name, state_.script.Name(), kNameSize)) return 1;
   LoadedScript next;

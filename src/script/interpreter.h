@@ -69,6 +69,9 @@ class CInterpreter {
   ScriptState& State() { return state_; }
   const ScriptState& State() const { return state_; }
   const LoadedScript& Script() const { return state_.script; }
+  // Drops the copy kept of a script left by a jump, so that going back to it reads its file again (the
+  // author changed it).
+  void ForgetKeptScript(std::string_view name);
   uint32_t ReadPosition() const { return read_position_; }
   void SetReadPosition(uint32_t position);
 

@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "graphics/draw.h"
 #include "platform/clock.h"
+#include "platform/file_watch.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "resources/archive.h"
@@ -226,6 +227,8 @@ bool CGameMain::StartGame(std::string_view script) {
   interpreter_.CancelWait();
   if (!tasks_.Contains(&draw_messages_)) draw_messages_.Start(CDrawMessage::kPriority);
   story_running_ = true;
+  // The new game reads every file afresh: what changed before it is no news.
+  if (file_watch_) file_watch_->TakeChanges();
   FadeInFirstFrame();
   return true;
 }
@@ -399,6 +402,7 @@ void CGameMain::NewMessageWindows() {
 }
 
 void CGameMain::Frame() {
+  if (file_watch_) TakeFileChanges();
   if (settings_.Int(CSettingsBlock::kSkipRequest)) {
     settings_.SetInt(CSettingsBlock::kSkipRequest, 0);
     TrySetSkip(1);
@@ -444,6 +448,8 @@ void CGameMain::Frame() {
       }
     }
   } else {
+    step_start_ = interpreter_.ReadPosition();
+    step_script_ = interpreter_.Script().Name();
     interpreter_.StepScript();
     arrow_ = kArrowNone;
   }
@@ -782,7 +788,13 @@ bool CGameMain::PerformCommand(int code) {
 
 bool CGameMain::WindowHasText() { return messages_.HasText(); }
 
-void CGameMain::AppendText(std::string_view text) { messages_.AppendText(text); }
+void CGameMain::AppendText(std::string_view text) {
+  if (!messages_.HasText()) {
+    page_start_ = step_start_;
+    page_script_ = step_script_;
+  }
+  messages_.AppendText(text);
+}
 
 void CGameMain::SetSpeakerName(std::string_view name) { messages_.SetSpeakerName(name); }
 
@@ -825,6 +837,8 @@ void CGameMain::ApplySoundSettings() {
 }
 
 void CGameMain::EnterScript(std::string_view name, uint32_t position) {
+  step_start_ = position;
+  step_script_ = name;
   const script::LoadedScript& script = interpreter_.Script();
   read_flags_.EnterScript(name, std::string_view(script.Text(), script.Size()), position);
 }

@@ -43,6 +43,9 @@
 
 class CDraw;
 class CTaskList;
+namespace platform {
+class FileWatch;
+}
 
 class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost {
  public:
@@ -174,6 +177,17 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // Commands and actions this build does not have yet: each says so in the engine log once per game main.
   void ReportUnavailable(std::string_view what);
   bool WasUnavailable(std::string_view what) const { return reported_.count(what) != 0; }
+
+  // ---- Live reload (folder mode, for authors) ----
+  // The watch whose changed scripts and pictures the story takes in at the start of every frame (null:
+  // nothing is watched). `report` also gets the one line said about each reload (the engine log gets it).
+  void SetFileWatch(platform::FileWatch* watch, std::function<void(std::string_view)> report = nullptr);
+  // A changed script: when it is the one being played it is read again and the story goes back to the
+  // start of the page on screen (or of the line it stands in, when that page began elsewhere); a copy kept
+  // for a jump back is dropped. The call stack and everything on screen but the page stay.
+  void ReloadScript(std::string_view name);
+  // A changed picture: every image object showing it loads it again (with its effects).
+  void ReloadPicture(std::string_view name);
 
   // ---- Saves ----
   // Save files live in "save/" of the data folder (or of the folder set here, for tools and tests).
@@ -313,4 +327,16 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   bool story_running_ = false;  // between StartGame and the end of the game
 
   std::set<std::string, std::less<>> reported_;
+
+  // ---- Live reload ----
+  void TakeFileChanges();
+  void ReportReload(const std::string& line);
+  platform::FileWatch* file_watch_ = nullptr;
+  std::function<void(std::string_view)> reload_report_;
+  // Where the running step of the interpreter began (or the story last entered a script), and where the
+  // page on screen began: its first text was appended to an empty window during a step.
+  uint32_t step_start_ = 0;
+  std::string step_script_;
+  uint32_t page_start_ = 0;
+  std::string page_script_;
 };

@@ -12,6 +12,7 @@
 #include "core/task.h"
 #include "graphics/draw.h"
 #include "platform/clock.h"
+#include "platform/file_watch.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
@@ -515,3 +516,49 @@ TEST_F(GameMainTest, TheFirstFadeStartsFromTheLogicalScreenAlsoInTheWideLayout) 
   EXPECT_LT(grey(450), 250);
   EXPECT_EQ(grey(600), 0);
 }
+
+namespace {
+
+// Live reload: the scripts an author saves while the story plays (a watch told by hand).
+TEST_F(GameMainTest, AChangedScriptIsTakenInWhereverTheStoryIs) {
+  Script("<Mov flag,1>一頁目<KW><WinClear><JumpR sub.txt,top><Mov flag,3>三頁目<KW>\r\n");
+  files.Add(script::kScriptSlot, "sub.txt", "[top]\r\n<Mov flag,2>二頁目<KW><WinClear><Return>\r\n");
+  platform::ManualFileWatch watch;
+  std::vector<std::string> lines;
+  Game().SetFileWatch(&watch, [&](std::string_view line) { lines.emplace_back(line); });
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  Advance();
+  Frames(2);
+  ASSERT_EQ(variables.GetInt("flag"), 2);  // page two, in sub.txt; main.txt is kept for the way back
+
+  // main.txt changed while sub.txt plays: the kept copy goes, the way back reads the file again.
+  Script("<Mov flag,1>一頁目<KW><WinClear><JumpR sub.txt,top><Mov flag,7>新しい三頁目<KW>\r\n");
+  watch.Report("main.txt");
+  Frames(1);
+  EXPECT_TRUE(lines.empty());
+  Advance();
+  Frames(2);
+  EXPECT_EQ(variables.GetInt("flag"), 7);
+
+  // The script being played changed: its page starts over in the new text, said in one line.
+  Script("<Mov flag,1>一頁目<KW><WinClear><JumpR sub.txt,top><Mov flag,8>三頁目、三度目<KW>\r\n");
+  watch.Report("MAIN.TXT");
+  watch.Report("unrelated.csv");
+  Frames(2);
+  EXPECT_EQ(variables.GetInt("flag"), 8);
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("reload: MAIN.TXT read again"), 0u) << lines[0];
+
+  // A script that can no longer be read leaves the story in the text it had.
+  files.Remove(script::kScriptSlot, "main.txt");
+  watch.Report("main.txt");
+  Frames(1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("cannot be read"), std::string::npos) << lines[1];
+  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
+  Game().SetFileWatch(nullptr);
+}
+
+}  // namespace
