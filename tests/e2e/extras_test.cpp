@@ -88,8 +88,8 @@ TEST(ExtrasPlay, AnEntryWhosePictureWasNotShownStaysLocked) {
 
 TEST(ExtrasPlay, TheSceneListOpensTheScenesWhoseVariableIsSet) {
   TempDir work, runtime;
-  // The first scene's variable is set, the second's is not.
-  const std::string game = Build(work, "bg_park.bmp", "<Mov g_root001,1>\n");
+  // The first scene's variable (the first chapter's) is set, the second's is not.
+  const std::string game = Build(work, "bg_park.bmp", "<Mov g_root002,1>\n");
   e2e::RunResult r = Play(runtime, game,
                           std::string(kToTheGallery) + "click 640 720\nwait 30\nmove 500 600\nwait 3\n" +
                               "expect 42 150 140 80 #9C4D5B 12\nexpect 238 150 140 80 #2A5B71 8\n");

@@ -242,7 +242,7 @@ TEST(SampleGame, MainScriptIsCleanAndRunsToItsEnd) {
   EXPECT_TRUE(host.opened.empty());  // G_web is 0
   char text[kStrValueSize];
   variables.GetStr("hero_name", text, sizeof text);
-  EXPECT_EQ(std::string(text), platform::Utf8ToSjis(u8"あかねちゃん"));
+  EXPECT_EQ(std::string(text), platform::Utf8ToSjis(u8"あかね"));  // "あか" and "ね" joined
   variables.GetStr("dice_text", text, sizeof text);
   EXPECT_STREQ(text, "6");
 }
