@@ -460,17 +460,17 @@ bool CScene::StartRate(int slot, int frames, int rate, int easing) {
   return true;
 }
 
-bool CScene::SetRotation(int slot, int mode, double speed, int amplitude, int centre_x, int centre_y, bool keep_angle) {
+bool CScene::SetRotation(int slot, const RotationSettings& settings) {
   ImageSlot* s = MutableSlot(slot);
   if (!s) return false;
   RotationState& r = s->rotation;
-  r.mode = mode >= kRotateOff && mode <= kRotatePendulum ? mode : kRotateOff;
-  r.speed = speed;
-  r.amplitude = amplitude;
-  r.centre_x = centre_x;
-  r.centre_y = centre_y;
-  if (!keep_angle) {
-    r.phase = r.angle = r.mode == kRotatePendulum ? 0.0 : static_cast<double>(amplitude);
+  r.mode = settings.mode >= kRotateOff && settings.mode <= kRotatePendulum ? settings.mode : kRotateOff;
+  r.speed = settings.speed;
+  r.amplitude = settings.amplitude;
+  r.centre_x = settings.centre_x;
+  r.centre_y = settings.centre_y;
+  if (!settings.keep_angle) {
+    r.phase = r.angle = r.mode == kRotatePendulum ? 0.0 : static_cast<double>(settings.amplitude);
     r.angle = WrapDegrees(r.angle);
   }
   s->draw_mode = r.mode != kRotateOff ? 2 : 0;

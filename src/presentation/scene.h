@@ -51,6 +51,16 @@ PlaceKeyword PlaceKeywordOf(std::string_view word);
 
 enum RotationMode : int { kRotateOff = 0, kRotateLeft = 1, kRotateRight = 2, kRotatePendulum = 3 };
 
+// How an object turns (the rotation command's arguments).
+struct RotationSettings {
+  int mode = kRotateOff;    // RotationMode; anything else turns the rotation off
+  double speed = 0;         // degrees a frame (pendulum: phase degrees a frame)
+  int amplitude = 0;        // the start angle, or the pendulum's swing
+  int centre_x = 0;         // the centre of rotation in the object; -1024 stands for half its width
+  int centre_y = 0;         // (-1024: half its height)
+  bool keep_angle = false;  // go on from the angle reached instead of starting again
+};
+
 class CScene {
  public:
   static constexpr int kWidth = 1024;
@@ -123,7 +133,7 @@ class CScene {
   bool StartShake(int slot, int frames, int amplitude_x, int amplitude_y);
   bool StartSineShake(int slot, int frames, int amplitude_x, int amplitude_y, double frequency_x, double frequency_y);
   bool StartRate(int slot, int frames, int rate, int easing);
-  bool SetRotation(int slot, int mode, double speed, int amplitude, int centre_x, int centre_y, bool keep_angle);
+  bool SetRotation(int slot, const RotationSettings& settings);
   // Skip forms: the end state at once (moves and rates recompose the SceneCache).
   bool MoveNow(int slot, int x, int y);
   bool RateNow(int slot, int rate);

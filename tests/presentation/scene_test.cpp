@@ -104,7 +104,7 @@ TEST_F(Scene, ARotationBy90DegreesOfASquareMatchesTheModel) {
     scene_->SetPosition(0, 300, 200);
     // Clockwise, 0.01 degrees per frame from a start angle of 90 (the amplitude): the first draw advances
     // to 90.01, whose angle index is still 256.
-    scene_->SetRotation(0, presentation::kRotateRight, 0.01, 90, -1024, -1024, false);
+    scene_->SetRotation(0, {presentation::kRotateRight, 0.01, 90, -1024, -1024, false});
     auto target = Screen();
     scene_->ComposeObjects(target.get());
     ref::Pixels expected = ref::Snapshot(*Screen());
@@ -188,7 +188,7 @@ TEST_F(Scene, FinishingEveryChangeAtOnceLeavesARotationTurning) {
   scene_->Create(2);
   scene_->Load(0, "square.bmp");
   scene_->Load(1, "square.bmp");
-  scene_->SetRotation(0, presentation::kRotateRight, 2.0, 0, -1024, -1024, false);
+  scene_->SetRotation(0, {presentation::kRotateRight, 2.0, 0, -1024, -1024, false});
   scene_->StartMove(1, 30, 200, 100, presentation::kLinear, presentation::kLinear);
   auto target = Screen();
   scene_->ComposeFrame(target.get());
@@ -199,7 +199,7 @@ TEST_F(Scene, FinishingEveryChangeAtOnceLeavesARotationTurning) {
   scene_->ComposeFrame(target.get());
   EXPECT_DOUBLE_EQ(scene_->Slot(0)->rotation.angle, angle + 2.0);
   // Without a rotation the flag is cleared.
-  scene_->SetRotation(0, presentation::kRotateOff, 0, 0, 0, 0, true);
+  scene_->SetRotation(0, {presentation::kRotateOff, 0, 0, 0, 0, true});
   scene_->StartMove(1, 30, 0, 0, presentation::kLinear, presentation::kLinear);
   EXPECT_TRUE(scene_->FinishAll());
   EXPECT_FALSE(scene_->Animating());
@@ -374,7 +374,7 @@ TEST_F(Scene, SlotRecordsRoundTripByteForByte) {
   scene_->SetRate(1, 80);
   scene_->SetPriority(1, 2);
   scene_->LoadEye(1, "eye.dat", 3, 4);
-  scene_->SetRotation(1, presentation::kRotatePendulum, 0.5, 30, -1024, 10, false);
+  scene_->SetRotation(1, {presentation::kRotatePendulum, 0.5, 30, -1024, 10, false});
   std::vector<uint8_t> record(CScene::kSlotRecordSize);
   scene_->WriteSlotRecord(1, record.data());
   // The ObjectEffect sits at 524, field by field.

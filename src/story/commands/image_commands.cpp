@@ -209,7 +209,14 @@ void ImageCommands::Register(script::CommandTable& table, const std::shared_ptr<
     if (a[1] == "左") mode = presentation::kRotateLeft;
     if (a[1] == "右") mode = presentation::kRotateRight;
     if (a[1] == "振り子") mode = presentation::kRotatePendulum;
-    scene_.SetRotation(slot, mode, Number(a[2]) * 0.01, Number(a[3]), Number(a[4]), Number(a[5]), a[6] == "角度維持");
+    presentation::RotationSettings rotation;
+    rotation.mode = mode;
+    rotation.speed = Number(a[2]) * 0.01;
+    rotation.amplitude = Number(a[3]);
+    rotation.centre_x = Number(a[4]);
+    rotation.centre_y = Number(a[5]);
+    rotation.keep_angle = a[6] == "角度維持";
+    scene_.SetRotation(slot, rotation);
   });
 
   // ---- Zoom views ----
