@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -21,6 +22,10 @@
 #include "graphics/effects.h"
 #include "graphics/effects_common.h"
 #include "graphics/effects_kernels_simd.h"
+
+#if FERRO_BLEND_SIMD
+#include <immintrin.h>
+#endif
 
 namespace graphics::effects {
 
@@ -132,6 +137,42 @@ int64_t AlphaRun8888Sse2(uint8_t* d, const CDirectDrawSurface* src, int sx, int 
 }
 #endif
 
+#if FERRO_BLEND_SIMD
+// The colour-keyed copy of 8888 pixels along a row with AVX2, eight at a time: the source positions of the
+// eight pixels advance together in 32-bit lanes (every position of the run lies in the rectangle, so they
+// fit), their pixels are gathered and every one that is not pure green is stored. Returns the pixels done
+// (0 when the picture or the steps are too large for 32-bit lanes).
+__attribute__((target("avx2"))) int64_t KeyRun8888Avx2(uint8_t* d, const CDirectDrawSurface* src, int sx, int sy,
+                                                       int64_t px, int64_t py, int64_t dx, int64_t dy, int64_t count) {
+  constexpr int64_t kLane = int64_t{1} << 30;
+  if (count < 8 || int64_t{src->Pitch()} * (src->Height() + 2) >= kLane || px >= kLane || py >= kLane ||
+      std::abs(dx) >= kLane / 8 || std::abs(dy) >= kLane / 8) {
+    return 0;
+  }
+  const int* const base = reinterpret_cast<const int*>(src->PixelRow(sy) + ptrdiff_t{sx} * 4);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(px)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dx))));
+  __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(py)),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dy))));
+  const __m256i step_x = _mm256_set1_epi32(static_cast<int>(8 * dx)),
+                step_y = _mm256_set1_epi32(static_cast<int>(8 * dy));
+  const __m256i pitch = _mm256_set1_epi32(src->Pitch());
+  const __m256i colour = _mm256_set1_epi32(0xFFFFFF), key = _mm256_set1_epi32(0x00FF00);
+  int64_t t = 0;
+  for (; t + 8 <= count; t += 8, d += 32) {
+    const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), pitch),
+                                            _mm256_slli_epi32(_mm256_srai_epi32(x, 16), 2));
+    const __m256i pixels = _mm256_i32gather_epi32(base, offset, 1);
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(pixels, colour), key);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d), _mm256_xor_si256(keyed, _mm256_set1_epi32(-1)), pixels);
+    x = _mm256_add_epi32(x, step_x);
+    y = _mm256_add_epi32(y, step_y);
+  }
+  return t;
+}
+#endif
+
 template <int kBytes>
 void DrawRows(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const Rotation& rot, Mode mode,
               const ByteImage* mask, const Box& box, const Steps& st) {
@@ -150,8 +191,13 @@ void DrawRows(CDirectDrawSurface* dst, const CDirectDrawSurface* src, const Rota
     int64_t t = first;
 #if FERRO_BLEND_SIMD
     if constexpr (kBytes == 4) {
-      if (mode == Mode::Alpha && SimdLevel() >= 1) {
-        const int64_t done = AlphaRun8888Sse2(d, src, rot.sx, rot.sy, px, py, st.col_dx, st.col_dy, end - first);
+      int64_t done = 0;
+      if (mode == Mode::Key && format == kFormat8888 && SimdLevel() >= 2) {
+        done = KeyRun8888Avx2(d, src, rot.sx, rot.sy, px, py, st.col_dx, st.col_dy, end - first);
+      } else if (mode == Mode::Alpha && SimdLevel() >= 1) {
+        done = AlphaRun8888Sse2(d, src, rot.sx, rot.sy, px, py, st.col_dx, st.col_dy, end - first);
+      }
+      {
         t += done;
         px += done * st.col_dx;
         py += done * st.col_dy;

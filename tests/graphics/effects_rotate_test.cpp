@@ -26,8 +26,11 @@ std::unique_ptr<CDirectDrawSurface> Sprite(int format, uint32_t seed) {
   auto s = Make(format, 21, 15, seed);
   const uint32_t green = eref::Colour(graphics::DrawingFormat(format), 0, 255, 0);
   for (int y = 0; y < 15; ++y) {
-    for (int x = y % 4; x < 21; x += 4)
-      graphics::StorePixel(s->PixelRow(y) + x * s->BytesPerPixel(), s->BytesPerPixel(), green);
+    for (int x = y % 4; x < 21; x += 4) {
+      uint8_t* p = s->PixelRow(y) + x * s->BytesPerPixel();
+      graphics::StorePixel(p, s->BytesPerPixel(), green);
+      if (s->BytesPerPixel() == 4) p[3] = static_cast<uint8_t>(x * 37);  // the key ignores the fourth byte
+    }
   }
   return s;
 }
@@ -35,24 +38,28 @@ std::unique_ptr<CDirectDrawSurface> Sprite(int format, uint32_t seed) {
 TEST(EffectsRotate, RotateBltAndMaskedMatchModel) {
   const eref::Mask mask = eref::RandomMask(kDw - 9, kDh - 5, 3);  // smaller than the destination
   for (int format : kFormats) {
-    for (int angle : kAngles) {
-      for (double zoom : {1024.0, 1536.0, 700.5, 4.0, 3000.0}) {
-        for (const Source& src : kSources) {
-          for (bool masked : {false, true}) {
-            auto s = Sprite(format, 1);
-            auto d = Make(format, kDw, kDh, 2);
-            ref::Pixels expected = ref::Snapshot(*d);
-            const double m = std::max(std::trunc(zoom * src.w / 2048.0), std::trunc(zoom * src.h / 2048.0));
-            eref::Rotate(&expected, 20, 15, ref::Snapshot(*s), src.sx, src.sy, src.w, src.h, angle, zoom, src.w / 2,
-                         src.h / 2, eref::BoxHalf(m), masked ? RotateMode::Masked : RotateMode::Key,
-                         masked ? &mask : nullptr);
-            const int result = masked
-                                   ? fx::RotateMaskedBlt(d.get(), 20, 15, s.get(), src.sx, src.sy, src.w, src.h, angle,
-                                                         zoom, eref::View(mask))
-                                   : fx::RotateBlt(d.get(), 20, 15, s.get(), src.sx, src.sy, src.w, src.h, angle, zoom);
-            EXPECT_EQ(result, eref::BoxHalf(m) == 0 && format != 0 ? 2 : 0);
-            ASSERT_EQ(Diff(expected, *d), "") << Name(format) << " angle " << angle << " zoom " << zoom << " source "
-                                              << src.sx << "," << src.sy << (masked ? " masked" : "");
+    for (const eref::Variant& v : {eref::kVariants[0], eref::kVariants[4]}) {  // plain code and AVX2
+      eref::ScopedVariant variant(v);
+      for (int angle : kAngles) {
+        for (double zoom : {1024.0, 1536.0, 700.5, 4.0, 3000.0}) {
+          for (const Source& src : kSources) {
+            for (bool masked : {false, true}) {
+              auto s = Sprite(format, 1);
+              auto d = Make(format, kDw, kDh, 2);
+              ref::Pixels expected = ref::Snapshot(*d);
+              const double m = std::max(std::trunc(zoom * src.w / 2048.0), std::trunc(zoom * src.h / 2048.0));
+              eref::Rotate(&expected, 20, 15, ref::Snapshot(*s), src.sx, src.sy, src.w, src.h, angle, zoom, src.w / 2,
+                           src.h / 2, eref::BoxHalf(m), masked ? RotateMode::Masked : RotateMode::Key,
+                           masked ? &mask : nullptr);
+              const int result =
+                  masked ? fx::RotateMaskedBlt(d.get(), 20, 15, s.get(), src.sx, src.sy, src.w, src.h, angle, zoom,
+                                               eref::View(mask))
+                         : fx::RotateBlt(d.get(), 20, 15, s.get(), src.sx, src.sy, src.w, src.h, angle, zoom);
+              EXPECT_EQ(result, eref::BoxHalf(m) == 0 && format != 0 ? 2 : 0);
+              ASSERT_EQ(Diff(expected, *d), "")
+                  << Name(format) << " " << v.name << " angle " << angle << " zoom " << zoom << " source " << src.sx
+                  << "," << src.sy << (masked ? " masked" : "");
+            }
           }
         }
       }
