@@ -327,7 +327,7 @@ int CGameApp::KeySlot(uint32_t vk) {
     case 'L': return 29;
     case 'O': return 30;
     case 'S': return 28;
-    default: return -1;
+    default: return CKeyMap::PadSlotOfKey(vk);  // a gamepad button, or -1
   }
 }
 

@@ -37,7 +37,7 @@
 
 class CGameApp : public CZEKApp {
  public:
-  static constexpr int kInputSlots = 36;
+  static constexpr int kInputSlots = CKeyMap::kAllSlots;  // the keys' 36, apart from them the gamepad's
 
   // Menu commands.
   enum Command {

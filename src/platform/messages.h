@@ -109,6 +109,20 @@ inline constexpr uint32_t VK_INSERT = 0x2D;
 inline constexpr uint32_t VK_DELETE = 0x2E;
 inline constexpr uint32_t VK_F1 = 0x70;
 inline constexpr uint32_t VK_F12 = 0x7B;
+// Gamepad buttons arrive as keys of their own (WM_KEYDOWN / WM_KEYUP), in the desktop's numbering. The
+// pad's d-pad and left stick arrive as the arrow keys instead.
+inline constexpr uint32_t VK_GAMEPAD_A = 0xC3;
+inline constexpr uint32_t VK_GAMEPAD_B = 0xC4;
+inline constexpr uint32_t VK_GAMEPAD_X = 0xC5;
+inline constexpr uint32_t VK_GAMEPAD_Y = 0xC6;
+inline constexpr uint32_t VK_GAMEPAD_RIGHT_SHOULDER = 0xC7;
+inline constexpr uint32_t VK_GAMEPAD_LEFT_SHOULDER = 0xC8;
+inline constexpr uint32_t VK_GAMEPAD_LEFT_TRIGGER = 0xC9;
+inline constexpr uint32_t VK_GAMEPAD_RIGHT_TRIGGER = 0xCA;
+inline constexpr uint32_t VK_GAMEPAD_MENU = 0xCF;  // Start
+inline constexpr uint32_t VK_GAMEPAD_VIEW = 0xD0;  // Back
+inline constexpr uint32_t VK_GAMEPAD_LEFT_THUMBSTICK_BUTTON = 0xD1;
+inline constexpr uint32_t VK_GAMEPAD_RIGHT_THUMBSTICK_BUTTON = 0xD2;
 
 // Packing of coordinates and words, with the signed reading of the coordinate helpers: a position left of
 // or above the window (a captured drag) reads as a negative number, not as 65535.

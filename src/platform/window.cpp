@@ -330,6 +330,19 @@ uint32_t VirtualKeyFromName(std::string_view name) {
       {"down", VK_DOWN},
       {"insert", VK_INSERT},
       {"delete", VK_DELETE},
+      // Gamepad buttons, by the names the key map file binds them with.
+      {"pad_a", VK_GAMEPAD_A},
+      {"pad_b", VK_GAMEPAD_B},
+      {"pad_x", VK_GAMEPAD_X},
+      {"pad_y", VK_GAMEPAD_Y},
+      {"pad_leftshoulder", VK_GAMEPAD_LEFT_SHOULDER},
+      {"pad_rightshoulder", VK_GAMEPAD_RIGHT_SHOULDER},
+      {"pad_lefttrigger", VK_GAMEPAD_LEFT_TRIGGER},
+      {"pad_righttrigger", VK_GAMEPAD_RIGHT_TRIGGER},
+      {"pad_start", VK_GAMEPAD_MENU},
+      {"pad_back", VK_GAMEPAD_VIEW},
+      {"pad_leftstick", VK_GAMEPAD_LEFT_THUMBSTICK_BUTTON},
+      {"pad_rightstick", VK_GAMEPAD_RIGHT_THUMBSTICK_BUTTON},
   };
   auto it = kNames.find(n);
   return it == kNames.end() ? 0 : it->second;

@@ -91,8 +91,9 @@ LRESULT DefWindowProc(WindowHandle window, uint32_t message, WPARAM wparam, LPAR
 // The system arrow cursor over the client area.
 void SetArrowCursor();
 
-// The virtual key of a key name ("Return", "space", "Escape", "F1", "A", "Left", "PageUp"; any case);
-// 0 if unknown.
+// The virtual key of a key name ("Return", "space", "Escape", "F1", "A", "Left", "PageUp"; any case), or
+// of a gamepad button: PAD_A, PAD_B, PAD_X, PAD_Y, PAD_LEFTSHOULDER, PAD_RIGHTSHOULDER, PAD_LEFTTRIGGER,
+// PAD_RIGHTTRIGGER, PAD_START, PAD_BACK, PAD_LEFTSTICK, PAD_RIGHTSTICK (the sticks pressed in); 0 if unknown.
 uint32_t VirtualKeyFromName(std::string_view name);
 
 // Number of messages waiting (for tests and the headless runner).

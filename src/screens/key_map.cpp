@@ -1,7 +1,10 @@
 #include "screens/key_map.h"
 
+#include <iterator>
 #include <string>
 
+#include "platform/messages.h"
+#include "platform/window.h"
 #include "resources/text_lines.h"
 
 namespace {
@@ -46,7 +49,40 @@ constexpr CommandName kCommandNames[] = {
     {"好感度", kCmdAffection},
 };
 
+// The gamepad buttons in slot order, with what each carries unless the key map says otherwise.
+struct PadButton {
+  uint32_t vk;
+  int default_code;
+};
+
+constexpr PadButton kPads[] = {
+    {platform::VK_GAMEPAD_A, kCmdDecide},
+    {platform::VK_GAMEPAD_B, kCmdCancel},
+    {platform::VK_GAMEPAD_X, kCmdNone},
+    {platform::VK_GAMEPAD_Y, kCmdHideWindow},
+    {platform::VK_GAMEPAD_LEFT_SHOULDER, kCmdBacklog},
+    {platform::VK_GAMEPAD_RIGHT_SHOULDER, kCmdSkipHold},
+    {platform::VK_GAMEPAD_LEFT_TRIGGER, kCmdNone},
+    {platform::VK_GAMEPAD_RIGHT_TRIGGER, kCmdNone},
+    {platform::VK_GAMEPAD_MENU, kCmdConfig},
+    {platform::VK_GAMEPAD_VIEW, kCmdNone},
+    {platform::VK_GAMEPAD_LEFT_THUMBSTICK_BUTTON, kCmdNone},
+    {platform::VK_GAMEPAD_RIGHT_THUMBSTICK_BUTTON, kCmdNone},
+};
+static_assert(std::size(kPads) == CKeyMap::kPadButtons);
+
+bool StartsWithPad(std::string_view name) {
+  return name.size() >= 4 && (name[0] == 'P' || name[0] == 'p') && (name[1] == 'A' || name[1] == 'a') &&
+         (name[2] == 'D' || name[2] == 'd') && name[3] == '_';
+}
+
 }  // namespace
+
+int CKeyMap::PadSlotOfKey(uint32_t vk) {
+  for (size_t i = 0; i < std::size(kPads); ++i)
+    if (kPads[i].vk == vk) return kFirstPadSlot + static_cast<int>(i);
+  return -1;
+}
 
 int LookupCommand(std::string_view name) {
   for (const CommandName& c : kCommandNames)
@@ -56,6 +92,7 @@ int LookupCommand(std::string_view name) {
 
 bool CKeyMap::LoadKeyMap(const char* data, size_t size, std::string* problems) {
   Clear();
+  for (size_t i = 0; i < std::size(kPads); ++i) codes_[static_cast<size_t>(kFirstPadSlot) + i] = kPads[i].default_code;
   size_t pos = SkipLines(data, size, 1);
   std::string line;
   bool ok = true;
@@ -77,6 +114,26 @@ bool CKeyMap::LoadKeyMap(const char* data, size_t size, std::string* problems) {
     codes_[static_cast<size_t>(slot)] = LookupCommand(name);
     if (codes_[static_cast<size_t>(slot)] == kCmdNone)
       report(slot, "コマンド名がありません [" + std::string(name) + "]");
+  }
+  // Gamepad buttons by name after the slot lines (line numbers go on counting: "line" is slot + 2).
+  for (int line_index = kSlots; pos < size; ++line_index) {
+    pos += ReadLine(data + pos, size - pos, &line);
+    size_t name_start = FieldEnd(line, ',');
+    bool has_name = name_start < line.size() || (!line.empty() && line.back() == ',');
+    std::string_view button = std::string_view(line).substr(0, has_name ? name_start - 1 : name_start);
+    int slot = PadSlotOfKey(platform::VirtualKeyFromName(button));
+    if (slot < 0) {
+      if (StartsWithPad(button)) report(line_index, "パッドのボタン名がありません [" + std::string(button) + "]");
+      continue;
+    }
+    if (line.find('\0') != std::string::npos) {
+      report(line_index, "NULバイトがあります");
+      continue;
+    }
+    std::string_view name = std::string_view(line).substr(name_start);
+    int code = name.empty() ? kCmdNone : LookupCommand(name);
+    codes_[static_cast<size_t>(slot)] = code;
+    if (code == kCmdNone && !name.empty()) report(line_index, "コマンド名がありません [" + std::string(name) + "]");
   }
   return ok;
 }

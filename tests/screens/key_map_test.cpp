@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
+#include "platform/window.h"
 #include "screens/command_dispatcher.h"
 
 namespace {
@@ -96,6 +98,51 @@ TEST(KeyMap, LinesItCannotUseAreNamed) {
             "3行目: NULバイトがあります; 4行目: コマンド名がありません [決定 ]; 5行目: コマンド名がありません [謎]");
   std::string clean = "heading\r\nleft,決定\r\n";
   EXPECT_TRUE(map.LoadKeyMap(clean.data(), clean.size(), &problems));
+}
+
+TEST(KeyMap, GamepadButtonsAreBoundByNameAfterTheSlotLinesOverTheirDefaults) {
+  std::string file = "heading\r\n";
+  for (int i = 0; i < CKeyMap::kSlots; ++i) file += "k,\r\n";
+  file +=
+      "PAD_X,オート\r\n"
+      "pad_b,\r\n"  // unbound; any case
+      "PAD_START,セーブ\r\n"
+      "PAD_Z,決定\r\n"         // no such button
+      "PAD_BACK,戻る\r\n"      // no such command
+      "PAD_Y\r\n"              // no command at all: unbound
+      "free text,決定\r\n"     // not a pad line: ignored, as lines after the slots always were
+      "PAD_LEFTTRIGGER,ログ";  // an unterminated last line
+  CKeyMap map;
+  std::string problems;
+  EXPECT_FALSE(map.LoadKeyMap(file.data(), file.size(), &problems));
+  auto code = [&map](const char* name) {
+    return map.CodeOf(CKeyMap::PadSlotOfKey(platform::VirtualKeyFromName(name)));
+  };
+  EXPECT_EQ(code("PAD_A"), kCmdDecide);  // defaults where the file says nothing
+  EXPECT_EQ(code("PAD_LEFTSHOULDER"), kCmdBacklog);
+  EXPECT_EQ(code("PAD_RIGHTSHOULDER"), kCmdSkipHold);
+  EXPECT_EQ(code("PAD_X"), kCmdAuto);
+  EXPECT_EQ(code("PAD_B"), 0);
+  EXPECT_EQ(code("PAD_START"), kCmdSave);
+  EXPECT_EQ(code("PAD_BACK"), 0);
+  EXPECT_EQ(code("PAD_Y"), 0);
+  EXPECT_EQ(code("PAD_LEFTTRIGGER"), kCmdBacklog);
+  EXPECT_EQ(code("PAD_RIGHTSTICK"), 0);
+  EXPECT_EQ(problems, "41行目: パッドのボタン名がありません [PAD_Z]; 42行目: コマンド名がありません [戻る]");
+  // The slot lines are untouched by the pad's, and the pad's slots lie apart from theirs.
+  EXPECT_EQ(map.CodeOf(4), 0);
+  EXPECT_EQ(map.CodeOf(CKeyMap::kSlots), 0);
+  EXPECT_EQ(CKeyMap::PadSlotOfKey(platform::VK_RETURN), -1);
+  EXPECT_EQ(CKeyMap::PadSlotOfKey(platform::VK_GAMEPAD_A), CKeyMap::kFirstPadSlot);
+
+  // A file of the slot lines only: every pad button on its default; no file read yet: nothing.
+  std::string slots_only = "heading\r\nleft,決定\r\n";
+  EXPECT_TRUE(map.LoadKeyMap(slots_only.data(), slots_only.size(), &problems));
+  EXPECT_EQ(code("PAD_B"), kCmdCancel);
+  EXPECT_EQ(code("PAD_Y"), kCmdHideWindow);
+  EXPECT_EQ(code("PAD_START"), kCmdConfig);
+  map.Clear();
+  EXPECT_EQ(code("PAD_A"), 0);
 }
 
 // The story, the screens around it and one more target, each writing what reached it into one log.

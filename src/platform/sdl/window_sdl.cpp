@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/sdl/gamepad_sdl.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sjis.h"
 #include "platform/window.h"
@@ -45,6 +46,8 @@ class SdlWindowBackend final : public WindowBackend {
       *error = SDL_GetError();
       return false;
     }
+    // Gamepads are welcome but not needed: without the game-controller layer the game plays on.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     started_ = true;
     return true;
   }
@@ -53,6 +56,7 @@ class SdlWindowBackend final : public WindowBackend {
     if (!started_) return;
     if (arrow_) SDL_FreeCursor(arrow_);
     arrow_ = nullptr;
+    pads_.CloseAll();
     SDL_Quit();
     started_ = false;
     render_reset_ = 0;
@@ -137,10 +141,13 @@ class SdlWindowBackend final : public WindowBackend {
     if (!started_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      // A pad's buttons and sticks go to the game's main window, the first one made.
+      if (pads_.Handle(e, MainWindow(), SDL_GetTicks())) continue;
       NoteResize(e);
       SdlEventContext context = Context();
       render_reset_ = std::max(render_reset_, static_cast<int>(TranslateSdlEvent(e, context)));
     }
+    pads_.Tick(MainWindow(), SDL_GetTicks());
   }
   void WaitForEvents(uint32_t ms) override {
     if (started_) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
@@ -162,6 +169,8 @@ class SdlWindowBackend final : public WindowBackend {
   }
 
  private:
+  WindowHandle MainWindow() const { return entries_.empty() ? nullptr : entries_.front().window; }
+
   // A window the player resized keeps its new size as its client size (the picture is scaled into it), so
   // that centring it places it right; full screen leaves the size of the window as it was.
   void NoteResize(const SDL_Event& e) {
@@ -196,6 +205,7 @@ class SdlWindowBackend final : public WindowBackend {
   std::vector<Entry> entries_;
   SDL_Cursor* arrow_ = nullptr;
   int render_reset_ = 0;
+  SdlPads pads_;
 };
 
 SdlWindowBackend& Windows() {
