@@ -48,10 +48,27 @@ CDebugTools::CDebugTools(CGameApp* app) : app_(app) {
   script.variables = variable_viewer_.get();
   script_viewer_ = std::make_unique<debug::CViewerScript>(std::move(script));
 
+  surface_viewer_ = std::make_unique<debug::SurfaceViewer>(debug::SurfaceSourcesOf(app->GameMain(), &app->Files()));
+  sound_viewer_ = std::make_unique<debug::SoundViewer>(&app->GameMain().Sound(), &app->Files(), &app->Tasks());
+  task_viewer_ = std::make_unique<debug::TaskViewer>(&app->Tasks(), &app->Files());
+
+  // In the order of the menu.
   window_->AddPanel(script_viewer_.get(), CGameApp::kCommandViewerScript);
   window_->SetShortName(script_viewer_.get(), "script");
   window_->AddPanel(variable_viewer_.get());
   window_->SetShortName(variable_viewer_.get(), "variables");
+  window_->AddPanel(surface_viewer_.get(), CGameApp::kCommandViewerSurface);
+  window_->SetShortName(surface_viewer_.get(), "surface");
+  window_->AddPanel(sound_viewer_.get(), CGameApp::kCommandViewerSound);
+  window_->SetShortName(sound_viewer_.get(), "sound");
+  window_->AddPanel(task_viewer_.get(), CGameApp::kCommandViewerTask);
+  window_->SetShortName(task_viewer_.get(), "task");
+  settings_panel_ = std::make_unique<debug::StartupSettingsPanel>(
+      &app->StartupSettings(), [app](std::string_view text, std::string_view caption) {
+        return platform::MessageBox(app->Window().Handle(), text, caption, platform::MB_YESNO) == platform::IDYES;
+      });
+  window_->AddPanel(settings_panel_.get());
+  window_->SetShortName(settings_panel_.get(), "settings");
 
   app->GameMain().SetScriptLoadedHook([this](const script::LoadedScript& loaded) {
     script_viewer_->ShowScript(loaded.Text(), loaded.Size(), loaded.Name());
@@ -61,6 +78,19 @@ CDebugTools::CDebugTools(CGameApp* app) : app_(app) {
 CDebugTools::~CDebugTools() {
   app_->GameMain().SetScriptLoadedHook({});
   window_->HideAll();
+}
+
+void CDebugTools::AtStart(const CStartupSettings& settings) {
+  if (settings.GetFlags().debug_window) ShowPanel(script_viewer_.get());
+  if (settings.Loaded() && !settings.GetFlags().do_not_show) ShowPanel(settings_panel_.get());
+}
+
+void CDebugTools::ShowPanel(debug::DebugPanel* panel) {
+  bool was_open = window_->IsOpen();
+  if (!window_->ShowPanel(panel, true))
+    EngineLog().Write("the debug window cannot open: " + window_->LastError());
+  else if (!was_open)
+    EngineLog().Write("the debug window draws with " + window_->Description());
 }
 
 void CDebugTools::Toggle(int command) {

@@ -102,6 +102,8 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
     });
   }
   if (app.CheckSingleInstance()) {
+    // The authors' startup settings (none for a player: everything stays off).
+    app.StartupSettings().Load();
     std::string cwd = platform::WorkingFolder();
     if (!cwd.empty()) app.SetDataFolder(platform::Utf8ToSjis(cwd));
     if (app.Files().SetupPaths(CGameFiles::kFolderLayout)) {

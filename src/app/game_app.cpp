@@ -7,6 +7,7 @@
 #include "core/game_task.h"
 #include "graphics/direct_draw_manager.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 
@@ -465,8 +466,21 @@ int CGameApp::RequestQuit(int flag) {
 
 int CGameApp::GameInit() {
   std::srand(GetTickCount());
-  files_->SetReadFromArchives(folder_mode_ ? 0 : 1);
-  error_log_->Open(1, window_.Handle(), DataFolder() + "GameErrorLog.txt");
+  // The startup settings of the record (all off without one): data from folders (also --folders), errors
+  // in dialogs, the custom root of the folder search, and the read flags set aside once after a data reset.
+  const CStartupSettings::Flags startup = startup_settings_->GetFlags();
+  files_->SetReadFromArchives(folder_mode_ || startup.folder_mode ? 0 : 1);
+  error_log_->Open(startup.error_dialogs ? 0 : 1, window_.Handle(), DataFolder() + "GameErrorLog.txt");
+  std::string custom_root;
+  if (startup_settings_->GetCustomDataPath(&custom_root)) files_->SetSearchRoot(custom_root);
+  if (startup.data_reset) {
+    std::string read_flags = DataFolder() + "sys/kidoku.dat";
+    if (platform::PathExists(read_flags)) platform::RenameFile(read_flags, read_flags + ".old");
+    CStartupSettings::Flags done = startup;
+    done.data_reset = false;
+    startup_settings_->SetFlags(done);
+    startup_settings_->Save();
+  }
   files_->ClearArchiveRecords();
   if (files_->ReadFromArchives()) {
     files_->OpenArchives();
@@ -513,6 +527,7 @@ int CGameApp::MessageLoop() {
   if (files_->FileExists(CPanicManager::kPicture, kSlotPictures))
     screen_pictures_->LoadSurface(CPanicManager::kPicture, &panic_picture_);
   panic_->Start(&draw_.Secondary(), &panic_picture_);
+  debug_tools_->AtStart(*startup_settings_);
   if (start_hook_) {
     start_hook_();
   } else if (start_at_story_) {

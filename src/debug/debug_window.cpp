@@ -32,7 +32,7 @@ std::string_view VisibleTitle(const DebugPanel* panel) {
 
 DebugWindow* DrawingWindow() { return g_drawing; }
 
-DebugWindow::DebugWindow(Host host) : CTask("CDebugWindow"), host_(std::move(host)) {
+DebugWindow::DebugWindow(Host host) : CTask("CDebugWindow::【デバッグウィンドウ】"), host_(std::move(host)) {
   SetHandler(1, &DebugWindow::Frame);
   menu_ = std::make_unique<DebugMenu>(this, host_.game_window);
 }
@@ -121,8 +121,20 @@ bool DebugWindow::Sync() {
     int width = kWidth, height = kHeight;
     if (sw > 0) width = std::min(width, sw);
     if (sh > 0) height = std::min(height, sh);
+    // To the right of the game, else to its left (narrower when needed, down to kMinWidth), else over the
+    // game at the right edge of the desktop.
     int x = gx + gw + 8;
-    if (sw > 0 && x + width > sw) x = std::max(0, sw - width);
+    const int right_room = sw - x, left_room = gx - 8;
+    if (sw > 0 && right_room < width) {
+      if (right_room >= kMinWidth) {
+        width = right_room;
+      } else if (left_room >= kMinWidth) {
+        width = std::min(width, left_room);
+        x = gx - 8 - width;
+      } else {
+        x = std::max(0, sw - width);
+      }
+    }
     int y = std::max(0, gy);
     if (sh > 0 && y + height > sh) y = std::max(0, sh - height);
     std::string error;
@@ -132,6 +144,7 @@ bool DebugWindow::Sync() {
       return false;
     }
     ++generation_;
+    description_ = window_->Describe();
   }
   if (host_.tasks && !host_.tasks->Contains(this)) host_.tasks->Insert(this, kPriority);
   return true;

@@ -32,6 +32,8 @@ class DebugWindow : public CTask {
   static constexpr const char* kTitle = u8"Ferrowind デバッグ";
   static constexpr int kWidth = 960;
   static constexpr int kHeight = 720;
+  // The narrowest the window is made to fit beside the game.
+  static constexpr int kMinWidth = 560;
 
   struct Host {
     CTaskList* tasks = nullptr;
@@ -67,6 +69,8 @@ class DebugWindow : public CTask {
 
   bool IsOpen() const { return window_ && window_->IsOpen(); }
   const std::string& LastError() const { return last_error_; }
+  // How the open window draws (platform::DebugWindow::Describe), from its last opening.
+  const std::string& Description() const { return description_; }
   // The frames drawn so far (a hidden window draws none).
   uint64_t DrawnFrames() const { return drawn_frames_; }
   // The picture of the last frame (the software backends); false when there is none.
@@ -90,6 +94,7 @@ class DebugWindow : public CTask {
   std::unique_ptr<platform::DebugWindow> window_;
   std::unique_ptr<DebugMenu> menu_;
   std::string last_error_;
+  std::string description_;
   uint64_t drawn_frames_ = 0;
   uint64_t generation_ = 0;
   bool in_frame_ = false;

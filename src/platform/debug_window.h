@@ -59,6 +59,9 @@ class DebugWindow {
   // What ImGui::Image takes for a texture.
   virtual void* ImageId(DebugTexture* texture) = 0;
 
+  // How the window draws ("OpenGL 4.5 (Core Profile) Mesa ...", "SDL renderer software", "headless").
+  virtual std::string Describe() const = 0;
+
   // Puts UTF-8 text on the desktop's clipboard (the headless backend keeps it for ClipboardText).
   virtual void SetClipboard(std::string_view utf8) = 0;
 };

@@ -116,6 +116,7 @@ class HeadlessDebugWindow final : public DebugWindow {
   void* ImageId(DebugTexture* texture) override { return texture; }
 
   void SetClipboard(std::string_view utf8) override { Clipboard() = std::string(utf8); }
+  std::string Describe() const override { return "headless, software rasteriser"; }
 
  private:
   ImGuiContext* context_ = nullptr;

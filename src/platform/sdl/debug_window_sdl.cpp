@@ -35,6 +35,7 @@ struct GlCalls {
   void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
   void(APIENTRY* ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
   void(APIENTRY* Clear)(GLbitfield) = nullptr;
+  const GLubyte*(APIENTRY* GetString)(GLenum) = nullptr;
 
   bool Load() {
     auto get = [](const char* name) { return SDL_GL_GetProcAddress(name); };
@@ -47,8 +48,9 @@ struct GlCalls {
     Viewport = reinterpret_cast<decltype(Viewport)>(get("glViewport"));
     ClearColor = reinterpret_cast<decltype(ClearColor)>(get("glClearColor"));
     Clear = reinterpret_cast<decltype(Clear)>(get("glClear"));
+    GetString = reinterpret_cast<decltype(GetString)>(get("glGetString"));
     return GenTextures && DeleteTextures && BindTexture && TexParameteri && TexImage2D && PixelStorei && Viewport &&
-           ClearColor && Clear;
+           ClearColor && Clear && GetString;
   }
 };
 
@@ -188,6 +190,17 @@ class SdlDebugWindow final : public DebugWindow {
     if (!texture) return nullptr;
     if (gl_) return reinterpret_cast<void*>(static_cast<intptr_t>(texture->gl_name));
     return texture;
+  }
+
+  std::string Describe() const override {
+    if (gl_) {
+      const GLubyte* version = calls_.GetString(GL_VERSION);
+      return std::string("OpenGL ") + (version ? reinterpret_cast<const char*>(version) : "?");
+    }
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
+      return std::string("SDL renderer ") + info.name + ", software rasteriser";
+    return "closed";
   }
 
   void SetClipboard(std::string_view utf8) override { SDL_SetClipboardText(std::string(utf8).c_str()); }
