@@ -29,6 +29,8 @@ PACKAGES=(
   # Wayland: window decorations drawn by the client (SDL's Wayland driver loads the plugin), and the
   # compositor of the Wayland smoke test
   libdecor-0-plugin-1-cairo weston
+  # the self-voicing setting's speech (the library; its Japanese voice comes with espeak-ng-data)
+  libespeak-ng-dev
 )
 
 missing=()

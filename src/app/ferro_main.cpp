@@ -17,6 +17,7 @@
 #include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "platform/speech.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -91,6 +92,19 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
   app.SetStartAtStory(args.story);
   app.SetStartFullscreen(args.fullscreen);
   app.SetFolderMode(args.folders);
+  // Self-voicing speaks with the speech library's Japanese voice. A headless run uses the tone instead and
+  // waits for each text to be made, so that every run of the same input sounds the same.
+  if (args.headless) {
+    app.GameMain().SelfVoicing().SetVoiceMaker([] { return platform::MakeToneVoice(); }, true);
+  } else {
+    app.GameMain().SelfVoicing().SetVoiceMaker(
+        [] {
+          std::unique_ptr<platform::SpeechVoice> voice = platform::MakeLibraryVoice("ja");
+          if (!voice) std::fprintf(stderr, "ferrowind: no speech library voice for Japanese: reading with a tone\n");
+          return voice ? std::move(voice) : platform::MakeToneVoice();
+        },
+        false);
+  }
   std::unique_ptr<CPicturePreview> preview;
   if (!args.show.empty()) {
     preview = std::make_unique<CPicturePreview>(&app, platform::Utf8ToSjis(args.show));

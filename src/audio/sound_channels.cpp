@@ -45,6 +45,8 @@ void CSoundChannels::ApplyKindSettings(CSoundProcess& channel, SoundKind kind, i
   }
   int32_t category = LevelOfSetting(level);
   if (lowering && bgm_lowered_) category = std::clamp(category + (-10000 - category) * 5 / 100, -10000, 0);
+  if (kind != kSoundVoice && speech_ducking_ > 0)
+    category = std::clamp(category + (-10000 - category) * speech_ducking_ / 100, -10000, 0);
   if (panic_) mute = true;
   channel.SetChannelMute(mute);
   channel.SetCategoryLevel(category);

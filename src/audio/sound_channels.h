@@ -64,6 +64,9 @@ class CSoundChannels {
 
   SoundSettings& Settings() { return settings_; }
   void SetPanicMode(bool on) { panic_ = on; }
+  // The music and effects moved this many per cent of the way towards silence (0: not at all) while the
+  // self-voicing speech plays; taken in by the next ApplySoundSettings.
+  void SetSpeechDucking(int percent) { speech_ducking_ = percent; }
   bool BgmLowered() const { return bgm_lowered_; }
   void SetBgmLowered(bool on) { bgm_lowered_ = on; }
   // Receives the volume of the movie player (system channels 0 and 1 set it).
@@ -101,5 +104,6 @@ class CSoundChannels {
   SoundSettings settings_;
   bool panic_ = false;
   bool bgm_lowered_ = false;
+  int speech_ducking_ = 0;
   std::function<void(int32_t)> movie_volume_;
 };

@@ -49,6 +49,7 @@ constexpr unsigned kConditions[kCommandCount] = {
     /* 29 最小化 */ kAlways,
     /* 30 ボイス再生 */ kAlways,
     /* 31 好感度 */ kNeedsGameMain,
+    /* 32 読み上げ */ kAlways,
 };
 
 }  // namespace

@@ -47,6 +47,7 @@ constexpr CommandName kCommandNames[] = {
     {"最小化", kCmdMinimise},
     {"ボイス再生", kCmdReplayVoice},
     {"好感度", kCmdAffection},
+    {"読み上げ", kCmdSelfVoicing},
 };
 
 // The gamepad buttons in slot order, with what each carries unless the key map says otherwise.

@@ -2,7 +2,7 @@
 // The command codes that keys, mouse buttons and system buttons carry (the key map gives one per input
 // slot); the story performs most of them.
 
-// Command codes (1..31; 0 = nothing).
+// Command codes (1..32; 0 = nothing).
 enum CommandCode : int {
   kCmdNone = 0,
   kCmdDecide = 1,          // "決定"
@@ -36,5 +36,6 @@ enum CommandCode : int {
   kCmdMinimise = 29,       // "最小化"
   kCmdReplayVoice = 30,    // "ボイス再生"
   kCmdAffection = 31,      // "好感度"
-  kCommandCount = 32,
+  kCmdSelfVoicing = 32,    // "読み上げ": the self-voicing setting on or off
+  kCommandCount = 33,
 };

@@ -276,6 +276,11 @@ void CGameMain::ShutDownStory() {
       transition->Finish();
     }
   story::StopMovie(MovieTargetsOf(), interpreter_);
+  voicing_.Stop();
+  page_said_.clear();
+  page_speaker_.clear();
+  last_said_.clear();
+  last_speaker_.clear();
   sound_.StopAllChannels(interpreter_.PlayMode());
   interpreter_.ResetScript();
   scene_.Release();
@@ -401,8 +406,14 @@ void CGameMain::NewMessageWindows() {
       settings_.Byte(CSettingsBlock::kWindowTint + 2), settings_.Byte(CSettingsBlock::kWindowOpacity));
 }
 
+void CGameMain::SyncSelfVoicing() {
+  voicing_.SetEnabled(settings_.Int(CSettingsBlock::kSelfVoicing) == 1);
+  voicing_.Frame();
+}
+
 void CGameMain::Frame() {
   if (file_watch_) TakeFileChanges();
+  SyncSelfVoicing();
   if (settings_.Int(CSettingsBlock::kSkipRequest)) {
     settings_.SetInt(CSettingsBlock::kSkipRequest, 0);
     TrySetSkip(1);
@@ -429,7 +440,7 @@ void CGameMain::Frame() {
     typed_time_ = messages_.TypedTime();
     if (AutoMode()) settings_.SetInt(CSettingsBlock::kAutoTimer, static_cast<int32_t>(typed_time_));
   }
-  if (AutoMode() && interpreter_.KeyWaiting() && PageComplete() && !VoicePlaying()) {
+  if (AutoMode() && interpreter_.KeyWaiting() && PageComplete() && !VoicePlaying() && !voicing_.Speaking()) {
     int32_t speed =
         settings_.Int(interpreter_.VoiceAtWait() ? CSettingsBlock::kAutoSpeed : CSettingsBlock::kAutoSpeedCopy);
     uint32_t delay = static_cast<uint32_t>(13 - speed) * kAutoStepMs;
@@ -780,6 +791,14 @@ bool CGameMain::PerformCommand(int code) {
     case kCmdAffection:
       if (running) OpenOrAskToLeave(StoryScreen::kAffection);
       return true;
+    case kCmdSelfVoicing: {
+      const bool on = settings_.Int(CSettingsBlock::kSelfVoicing) != 1;
+      settings_.SetInt(CSettingsBlock::kSelfVoicing, on ? 1 : 0);
+      SyncSelfVoicing();
+      // Switched on while a page waits: that page is read at once.
+      if (on && running && interpreter_.KeyWaiting()) voicing_.SpeakPage(last_speaker_, last_said_);
+      return true;
+    }
     default: return false;  // 14, 15, 19, 21 .. 26, 28, 29: not the story's
   }
 }
@@ -794,9 +813,13 @@ void CGameMain::AppendText(std::string_view text) {
     page_script_ = step_script_;
   }
   messages_.AppendText(text);
+  page_said_.append(text);
 }
 
-void CGameMain::SetSpeakerName(std::string_view name) { messages_.SetSpeakerName(name); }
+void CGameMain::SetSpeakerName(std::string_view name) {
+  messages_.SetSpeakerName(name);
+  page_speaker_.assign(name);
+}
 
 void CGameMain::ApplyWindowSettings() { messages_.ApplyCurrentSettings(); }
 
@@ -806,13 +829,33 @@ void CGameMain::RenderPage(bool read_before) {
 
 void CGameMain::ShowAllText() { messages_.ShowAll(); }
 
-void CGameMain::ShowChoiceText() {}
+void CGameMain::ShowChoiceText() {
+  std::vector<std::string> texts;
+  for (int n = 0; n < story::kChoiceEntries; ++n) {
+    const story::ChoiceEntry& entry = choices_.Entry(n);
+    if (entry.active) texts.emplace_back(script::FieldText(entry.text, sizeof entry.text));
+  }
+  SyncSelfVoicing();
+  voicing_.SpeakChoices(texts);
+}
 
-void CGameMain::OnKeyWait() { messages_.OnKeyWait(); }
+void CGameMain::OnKeyWait() {
+  messages_.OnKeyWait();
+  // The page the story stops on is read aloud (what it added since the last stop), not while skipping.
+  if (!page_said_.empty() || !page_speaker_.empty()) {
+    last_said_ = std::move(page_said_);
+    last_speaker_ = std::move(page_speaker_);
+    page_said_.clear();
+    page_speaker_.clear();
+  }
+  SyncSelfVoicing();
+  if (!Skipping()) voicing_.SpeakPage(last_speaker_, last_said_);
+}
 
 bool CGameMain::VoicePlaying() { return sound_.IsVoicePlaying() != 0; }
 
 void CGameMain::OnAdvance() {
+  voicing_.Stop();
   if (settings_.Int(CSettingsBlock::kStopVoiceOnAdvance) == 1) sound_.StopVoices();
 }
 

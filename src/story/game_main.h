@@ -37,6 +37,7 @@
 #include "story/option_file.h"
 #include "story/read_flags.h"
 #include "story/save_file.h"
+#include "story/self_voicing.h"
 #include "story/settings_block.h"
 #include "story/story_link.h"
 #include "story/story_records.h"
@@ -178,6 +179,10 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void ReportUnavailable(std::string_view what);
   bool WasUnavailable(std::string_view what) const { return reported_.count(what) != 0; }
 
+  // ---- Self-voicing ----
+  // The reading aloud of pages and choices; on and off with the settings block's self-voicing word.
+  CSelfVoicing& SelfVoicing() { return voicing_; }
+
   // ---- Live reload (folder mode, for authors) ----
   // The watch whose changed scripts and pictures the story takes in at the start of every frame (null:
   // nothing is watched). `report` also gets the one line said about each reload (the engine log gets it).
@@ -298,6 +303,15 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   CDirectDrawSurface movie_frame_;  // the image movie's current picture
   story::MovieTargets MovieTargetsOf();
   CDirectDrawSurface redraw_keep_;  // the display kept while the game's picture is redrawn for a screen
+
+  // The self-voicing: what the page on screen says so far (its text runs and speaker), and the last page
+  // read, which switching the reading on reads again.
+  CSelfVoicing voicing_{&sound_, [this] { ApplySoundSettings(); }};
+  std::string page_said_;
+  std::string page_speaker_;
+  std::string last_said_;
+  std::string last_speaker_;
+  void SyncSelfVoicing();
 
   // ---- Kept across plays ----
   story::CReadFlagStore read_flags_;

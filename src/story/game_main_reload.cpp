@@ -52,6 +52,9 @@ void CGameMain::ReloadScript(std::string_view name) {
   interpreter_.CancelWait();
   interpreter_.SetReadPosition(position);
   messages_.ClearWindow(messages_.Current());
+  page_said_.clear();
+  page_speaker_.clear();
+  voicing_.Stop();
   sound_.StopVoices();
   page_start_ = step_start_ = interpreter_.ReadPosition();
   page_script_ = step_script_ = interpreter_.Script().Name();

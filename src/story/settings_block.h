@@ -22,6 +22,7 @@ class CSettingsBlock {
     kAutoActive = 20,
     kAutoTimer = 24,
     kRightClickAction = 28,  // 0 skip on, 1 hide the window, 2 the save screen
+    kSelfVoicing = 32,       // 1: pages and choices are read aloud (the block's spare word; off by default)
     kWindowed = 36,
     kFullscreenVariant = 40,
     kEffectSkip = 44,

@@ -241,7 +241,7 @@ TEST(Dispatcher, CommandsActOnReleaseUnderTheirConditions) {
   f.d.Dispatch(kCmdScreenMode, 0);  // does not
   f.d.Dispatch(kCmdTaskViewer, 0);
   EXPECT_EQ(f.d.Dispatch(0, 0), 0);
-  EXPECT_EQ(f.d.Dispatch(32, 0), 0);
+  EXPECT_EQ(f.d.Dispatch(kCommandCount, 0), 0);
   EXPECT_EQ(f.log.lines, (std::vector<std::string>{"advance", "app 28", "app 26"}));
 }
 
