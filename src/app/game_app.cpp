@@ -89,12 +89,7 @@ CGameApp::CGameApp()
   CTitle::Host title;
   title.screen = [this] { return &draw_.Secondary(); };
   title.load_picture = load_picture;
-  auto title_host_layout = [this](std::string_view name, std::string* text) {
-    CFileBuffer file;
-    if (!files_->LoadUnscrambled(name, kSlotSystem, &file)) return false;
-    text->assign(reinterpret_cast<const char*>(file.data), file.size);
-    return true;
-  };
+  auto title_host_layout = [this](std::string_view name, std::string* text) { return LayoutText(name, text); };
   title.load_layout = title_host_layout;
   title.sound = &game_main_->Sound();
   title.start_story = [this](std::string_view script, bool demo) { return StartStory(script, demo); };
@@ -115,12 +110,7 @@ CGameApp::CGameApp()
     return owner == game_main_.get() && game_main_->RedrawGameScreen(into);
   };
   config.load_picture = load_picture;
-  config.load_layout = [this](std::string_view name, std::string* text) {
-    CFileBuffer file;
-    if (!files_->LoadUnscrambled(name, kSlotSystem, &file)) return false;
-    text->assign(reinterpret_cast<const char*>(file.data), file.size);
-    return true;
-  };
+  config.load_layout = title_host_layout;
   config.settings = &game_main_->Settings();
   config.apply = [this] { game_main_->ApplyConfiguredSettings(); };
   config.is_fullscreen = [this] { return draw_.IsFullscreen() != 0; };
@@ -150,6 +140,7 @@ CGameApp::CGameApp()
       // The affection screen and the tarot reading open over the game only.
       case StoryScreen::kTarot: return over_game && tarot_->Open(game_main_.get(), &CGameMain::Resume) == 1;
       case StoryScreen::kAffection: return over_game && love_->Open(game_main_.get(), &CGameMain::Resume) == 1;
+      case StoryScreen::kFlowChart: return over_game && flow_->Open(game_main_.get(), &CGameMain::Resume, false) == 1;
       default: return false;
     }
   });
@@ -158,6 +149,7 @@ CGameApp::CGameApp()
     tarot_->Close();
     if (save_load_) save_load_->Close();
     love_->Close();
+    flow_->Close();
   });
   CSaveLoad::Host save_load;
   save_load.screen = [this] { return &draw_.Secondary(); };
@@ -238,8 +230,22 @@ void CGameApp::CreateStoryScreens() {
   tarot_ = std::make_unique<CTarot>(std::move(tarot));
   CLoveStatus::Host love{host, &variables_, [this] { game_main_->CheckTitleReturn(); }};
   love_ = std::make_unique<CLoveStatus>(std::move(love));
+  CFlow::Host flow;
+  flow.screen = host;
+  flow.load_layout = [this](std::string_view name, std::string* text) { return LayoutText(name, text); };
+  flow.variable = [this](std::string_view name) { return variables_.GetInt(name); };
+  flow.title_return_check = [this] { game_main_->CheckTitleReturn(); };
+  flow.write_option_file = [this] { game_main_->WriteOptionFile(); };
+  flow_ = std::make_unique<CFlow>(std::move(flow));
   panic_ = std::make_unique<CPanicManager>();
   panic_->SetChangeHook([this](bool active) { PanicChanged(active); });
+}
+
+bool CGameApp::LayoutText(std::string_view name, std::string* text) {
+  CFileBuffer file;
+  if (!files_->LoadUnscrambled(name, kSlotSystem, &file)) return false;
+  text->assign(reinterpret_cast<const char*>(file.data), file.size);
+  return true;
 }
 
 void CGameApp::PanicChanged(bool active) {
@@ -284,10 +290,11 @@ CGameApp::~CGameApp() {
   // The debug window goes first: its viewers look at the story and the variables.
   viewers_ = nullptr;
   debug_tools_.reset();
-  for (CTask* task : {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
-                      static_cast<CTask*>(gallery_.get()), static_cast<CTask*>(tarot_.get()),
-                      static_cast<CTask*>(love_.get()), static_cast<CTask*>(panic_.get()),
-                      static_cast<CTask*>(music_room_.get()), static_cast<CTask*>(scene_list_.get())})
+  for (CTask* task :
+       {title_->Tasks()[0], title_->Tasks()[1], static_cast<CTask*>(buttons_.get()),
+        static_cast<CTask*>(gallery_.get()), static_cast<CTask*>(tarot_.get()), static_cast<CTask*>(love_.get()),
+        static_cast<CTask*>(flow_.get()), static_cast<CTask*>(panic_.get()), static_cast<CTask*>(music_room_.get()),
+        static_cast<CTask*>(scene_list_.get())})
     if (tasks_.Contains(task)) tasks_.Unlink(task);
   // Screens and the dialog still in the list at the end leave it before they go.
   for (CTask* task :
@@ -299,6 +306,7 @@ CGameApp::~CGameApp() {
   yes_no_.reset();
   tarot_.reset();
   love_.reset();
+  flow_.reset();
   panic_.reset();
   game_main_.reset();
   // Released in the order they were created.

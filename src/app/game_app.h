@@ -20,6 +20,7 @@
 #include "screens/cg_gallery.h"
 #include "screens/command_dispatcher.h"
 #include "screens/config_screen.h"
+#include "screens/flow_chart.h"
 #include "screens/key_map.h"
 #include "screens/love_status.h"
 #include "screens/music_room.h"
@@ -127,6 +128,7 @@ class CGameApp : public CZEKApp {
   CSystemButtonManager& SystemButtons() { return *buttons_; }
   CLoveStatus& Affection() { return *love_; }
   CTarot& Tarot() { return *tarot_; }
+  CFlow& Flow() { return *flow_; }
   CPanicManager& Panic() { return *panic_; }
   // Starts the story at once instead of the title (authors' runs and tests).
   void SetStartAtStory(bool at_story) { start_at_story_ = at_story; }
@@ -147,6 +149,8 @@ class CGameApp : public CZEKApp {
   void SetUpExtras(const CTitle::Host& title);
   void DiscardQueuedClicks();
   void CreateStoryScreens();
+  // The unscrambled text of a layout file of the system archive; false when it is missing.
+  bool LayoutText(std::string_view name, std::string* text);
   void PanicChanged(bool active);
 
   int quit_requested_ = 0;
@@ -179,6 +183,7 @@ class CGameApp : public CZEKApp {
   std::unique_ptr<CModeCg> gallery_;
   std::unique_ptr<CTarot> tarot_;
   std::unique_ptr<CLoveStatus> love_;
+  std::unique_ptr<CFlow> flow_;
   std::unique_ptr<CPanicManager> panic_;
   CDirectDrawSurface panic_picture_;
   std::unique_ptr<CModeSound> music_room_;

@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "core/constants.h"
-#include "platform/messages.h"
 #include "script/variables.h"
-
-using namespace platform;
 
 namespace {
 
@@ -83,25 +80,4 @@ void CLoveStatus::DrawScreen(CDirectDrawSurface* target) {
       target->Blt(x, y, kGaugeWidth, kGaugeHeight, &chip_, sx, sy, 2);
   }
   clicked_ = false;
-}
-
-int CLoveStatus::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_LBUTTONDOWN: pressed_ = true; break;
-    case WM_LBUTTONUP:
-      if (!DialogOpen()) {
-        clicked_ = true;
-        pressed_ = false;
-      }
-      break;
-    case WM_RBUTTONUP:
-      if (!DialogOpen()) {
-        if (state_ == kShown) state_ = kClosing;
-        return 1;
-      }
-      break;
-    case WM_RBUTTONDOWN: return 1;
-    default: break;
-  }
-  return CGameTask::OnMessage(window, message, wparam, lparam);
 }

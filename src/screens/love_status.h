@@ -42,8 +42,6 @@ class CLoveStatus final : public COverlayScreen {
   static bool GaugePlace(int heroine, int level, int* x, int* y, int* source_x, int* source_y);
 
   void Frame();
-  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
-                platform::LPARAM lparam) override;
 
  private:
   void DrawScreen(CDirectDrawSurface* target) override;

@@ -2,9 +2,13 @@
 
 #include "core/constants.h"
 #include "core/mouse.h"
+#include "platform/messages.h"
 
-COverlayScreen::COverlayScreen(OverlayScreenHost host, const char* task_name, const char* receiver_name)
-    : host_(std::move(host)) {
+using namespace platform;
+
+COverlayScreen::COverlayScreen(OverlayScreenHost host, const char* task_name, const char* receiver_name,
+                               uint32_t priority)
+    : host_(std::move(host)), priority_(priority) {
   SetName(task_name);
   SetReceiverName(receiver_name);
   SetHandler(1, &COverlayScreen::Draw);
@@ -16,8 +20,8 @@ void COverlayScreen::MousePosition(int* x, int* y) const { Mouse().GetPosition(x
 
 void COverlayScreen::BeginOpen() {
   open_ = true;
-  Start(kPriority);
-  clicked_ = pressed_ = false;
+  Start(priority_);
+  clicked_ = pressed_ = refade_ = false;
   state_ = kOpening;
   LoadPictures();
 }
@@ -45,7 +49,7 @@ bool COverlayScreen::FadeTo(CDirectDrawSurface* to) {
 
 void COverlayScreen::Resume() {
   fading_ = false;
-  Start(kPriority);
+  Start(priority_);
 }
 
 void COverlayScreen::Draw() {
@@ -53,25 +57,36 @@ void COverlayScreen::Draw() {
   switch (state_) {
     case kOpening:
       state_ = kShown;
-      if (!after_.HasSurface()) after_.Create(kScreenWidth, kScreenHeight);
-      if (after_.HasSurface()) {
-        after_.Clear(0, 0, 0);
-        DrawScreen(&after_);
-        if (FadeTo(&after_)) return;
-      }
-      [[fallthrough]];  // nothing to fade on: shown at once
+      refade_ = true;
+      [[fallthrough]];
     case kShown:
+      if (refade_) {
+        refade_ = false;
+        if (!after_.HasSurface()) after_.Create(kScreenWidth, kScreenHeight);
+        if (after_.HasSurface()) {
+          after_.Clear(0, 0, 0);
+          DrawScreen(&after_);
+          if (FadeTo(&after_)) return;
+        }
+        // nothing to fade on: shown at once
+      }
       if (screen && screen->HasSurface()) DrawScreen(screen);
       break;
     case kClosing:
       state_ = kClosed;
       if (host_.redraw_owner && after_.HasSurface() && host_.redraw_owner(GetOwner(), &after_) && FadeTo(&after_))
         return;
-      Leave();
+      Finished();
       break;
-    case kClosed: Leave(); break;
+    case kClosed: Finished(); break;
     default: break;
   }
+}
+
+void COverlayScreen::Finished() {
+  if (!open_) return;
+  Closed();
+  Leave();
 }
 
 void COverlayScreen::Leave() {
@@ -79,6 +94,27 @@ void COverlayScreen::Leave() {
   open_ = false;
   FreePictures();
   Finish();  // the owner's completion resumes it
+}
+
+int COverlayScreen::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_LBUTTONDOWN: pressed_ = true; break;
+    case WM_LBUTTONUP:
+      if (!DialogOpen()) {
+        clicked_ = true;
+        pressed_ = false;
+      }
+      break;
+    case WM_RBUTTONUP:
+      if (!DialogOpen()) {
+        RequestClose();
+        return 1;
+      }
+      break;
+    case WM_RBUTTONDOWN: return 1;
+    default: break;
+  }
+  return CGameTask::OnMessage(window, message, wparam, lparam);
 }
 
 void COverlayScreen::Close() {

@@ -2,7 +2,8 @@
 // The common life of the small screens that open over the game (affection, tarot): opened with an owner
 // and its completion callback, they cross-fade in over 500 ms from the picture on screen, draw themselves
 // every frame, and cross-fade back to the game's picture before they leave the task list and the owner
-// resumes. During each fade the screen is out of the task list; the fade puts it back.
+// resumes. During each fade the screen is out of the task list; the fade puts it back. A screen whose look
+// changes at once (the flow chart's pages) cross-fades to its new look the same way.
 //
 // States: 0 opening, 1 shown, 3 closing, 4 closed.
 
@@ -32,7 +33,8 @@ class COverlayScreen : public CGameTask {
   static constexpr uint32_t kFadeMs = 500;
   enum State : int { kOpening = 0, kShown = 1, kClosing = 3, kClosed = 4 };
 
-  COverlayScreen(OverlayScreenHost host, const char* task_name, const char* receiver_name);
+  COverlayScreen(OverlayScreenHost host, const char* task_name, const char* receiver_name,
+                 uint32_t priority = kPriority);
   ~COverlayScreen() override;
 
   // Leaves the task list without resuming anyone and frees the pictures (leaving the game).
@@ -40,6 +42,10 @@ class COverlayScreen : public CGameTask {
   int State() const { return state_; }
   // Out of the task list for its opening or closing fade.
   bool Fading() const { return fading_; }
+  // Left button down: pressed; left button up with the Yes/No dialog closed: clicked; right button up with
+  // the dialog closed: closes (consumed); right button down: consumed.
+  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                platform::LPARAM lparam) override;
   // Asks the screen to close as its close button does.
   void RequestClose() {
     if (state_ == kShown) state_ = kClosing;
@@ -59,6 +65,10 @@ class COverlayScreen : public CGameTask {
   virtual void DrawScreen(CDirectDrawSurface* target) = 0;
   virtual void LoadPictures() = 0;
   virtual void FreePictures() = 0;
+  // The screen has closed by itself (not by Close) and is about to leave the task list.
+  virtual void Closed() {}
+  // The next shown frame is drawn on a spare surface and cross-faded to from the picture on screen.
+  void FadeToNewLook() { refade_ = true; }
   // Open: in the task list, or out of it only for one of its fades.
   bool Listed() const { return open_; }
   bool DialogOpen() const { return host_.screens && host_.screens->IsYesNoOpen(); }
@@ -77,11 +87,15 @@ class COverlayScreen : public CGameTask {
   bool FadeTo(CDirectDrawSurface* to);
   // Out of the task list for a fade, without resuming the owner.
   void StepAside();
+  // Closed by itself: Closed, then Leave.
+  void Finished();
   void Leave();
 
   CDirectDrawSurface before_;
   CDirectDrawSurface after_;
   presentation::CUpdateCross fade_;
+  uint32_t priority_;
   bool open_ = false;
   bool fading_ = false;
+  bool refade_ = false;
 };

@@ -53,7 +53,7 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         {2, Reach::kStory},
         {3, Reach::kStory},
         {4, Reach::kStory},
-        {5, Reach::kStory, StoryScreen::kFlowChart},
+        {5, Reach::kStory},  // opens the flow chart, closed again below
         {6, Reach::kStory, StoryScreen::kCount, "マップ"},
         {7, Reach::kStory},
         {8, Reach::kStory},
@@ -86,7 +86,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
     uint64_t resume_at = 40;
     bool close_screen = false;
     std::vector<int> seen;
-    bool affection_open = false;
+    // The overlay screen that a code opened, closed again once it is shown.
+    COverlayScreen* overlay_open = nullptr;
     app.SetFrameHook([&](uint64_t frame) {
       if (close_screen) {
         app.SaveLoad().Close();
@@ -94,10 +95,10 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         resume_at = frame + 2;
       }
       if (frame < resume_at) return true;  // the first frame (and the quick load) fades in for a second
-      if (affection_open) {
-        EXPECT_EQ(app.Affection().State(), COverlayScreen::kShown);
-        app.Affection().RequestClose();
-        affection_open = false;
+      if (overlay_open) {
+        EXPECT_EQ(overlay_open->State(), COverlayScreen::kShown);
+        overlay_open->RequestClose();
+        overlay_open = nullptr;
         resume_at = frame + 30;  // the closing fade, then the game main task runs again
         return true;
       }
@@ -137,8 +138,8 @@ TEST(CommandReach, EveryCodeReachesARealTargetOrIsListedAsNotYetBuilt) {
         close_screen = true;  // at the next frame
       }
       if (e.code == 13) resume_at = frame + 40;
-      if (e.code == 31) {
-        affection_open = true;
+      if (e.code == 5 || e.code == 31) {
+        overlay_open = e.code == 5 ? static_cast<COverlayScreen*>(&app.Flow()) : &app.Affection();
         resume_at = frame + 30;
       }
       seen.push_back(e.code);
