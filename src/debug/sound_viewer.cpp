@@ -79,9 +79,7 @@ SoundViewer::SoundViewer(CSoundChannels* channels, CGameFiles* files, CTaskList*
 }
 
 void SoundViewer::Draw() {
-  const int frame = ImGui::GetFrameCount();
-  if (frame != last_frame_ + 1) model_.OnShow();
-  last_frame_ = frame;
+  if (shown_.JustShown()) model_.OnShow();
   model_.OnFrame(true);
 
   bool realtime = model_.Realtime();

@@ -12,6 +12,7 @@
 #include "audio/sound_process.h"
 #include "core/game_task.h"
 #include "debug/debug_panel.h"
+#include "debug/shown_watch.h"
 
 class CGameFiles;
 class CSoundChannels;
@@ -81,7 +82,7 @@ class SoundViewer : public DebugPanel, public CGameTask {
   char name_[260] = {};  // the name field (UTF-8)
   int selected_channel_ = -1;
   std::string result_;  // Shift-JIS
-  int last_frame_ = -2;
+  ShownWatch shown_;
 };
 
 }  // namespace debug

@@ -313,9 +313,7 @@ void ListBox(const char* id, const std::vector<std::string>& lines, int selected
 }  // namespace
 
 void SurfaceViewer::Draw() {
-  const int frame = ImGui::GetFrameCount();
-  if (frame != last_frame_ + 1) model_.OnShow();
-  last_frame_ = frame;
+  if (shown_.JustShown()) model_.OnShow();
 
   using Mode = SurfaceViewerModel::Mode;
   using Part = SurfaceViewerModel::Part;

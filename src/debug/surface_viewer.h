@@ -14,6 +14,7 @@
 
 #include "core/game_task.h"
 #include "debug/debug_panel.h"
+#include "debug/shown_watch.h"
 
 class CDirectDrawSurface;
 class CGameFiles;
@@ -130,7 +131,7 @@ class SurfaceViewer : public DebugPanel, public CGameTask {
   SurfaceViewerModel model_;
   std::string title_;
   std::string result_;  // the last write's message (Shift-JIS)
-  int last_frame_ = -2;
+  ShownWatch shown_;
   PreviewPicture previews_[2];
 };
 

@@ -38,10 +38,7 @@ TaskViewer::TaskViewer(const CTaskList* tasks, const CGameFiles* files)
 }
 
 void TaskViewer::Draw() {
-  // A panel that was not drawn in the previous frame has just been shown.
-  const int frame = ImGui::GetFrameCount();
-  if (frame != last_frame_ + 1) model_.OnShow();
-  last_frame_ = frame;
+  if (shown_.JustShown()) model_.OnShow();
   model_.OnFrame();
 
   if (ImGui::Button(platform::SjisToUtf8("表示更新").c_str())) model_.Refresh();

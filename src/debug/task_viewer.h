@@ -13,6 +13,7 @@
 #include "core/constants.h"
 #include "core/game_task.h"
 #include "debug/debug_panel.h"
+#include "debug/shown_watch.h"
 
 class CGameFiles;
 class CTaskList;
@@ -74,7 +75,7 @@ class TaskViewer : public DebugPanel, public CGameTask {
  private:
   TaskViewerModel model_;
   std::string title_;
-  int last_frame_ = -2;
+  ShownWatch shown_;
 };
 
 }  // namespace debug
