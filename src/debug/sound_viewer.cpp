@@ -87,7 +87,7 @@ void SoundViewer::Draw() {
     model_.SetRealtime(realtime);
     model_.Refresh();
   }
-  const float list_height = 12 * ImGui::GetTextLineHeightWithSpacing();
+  const float list_height = 8 * ImGui::GetTextLineHeightWithSpacing();
   if (ImGui::BeginListBox("##channels", ImVec2(-1, list_height))) {
     const std::vector<std::string>& lines = model_.ChannelLines();
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -102,13 +102,18 @@ void SoundViewer::Draw() {
     ImGui::EndListBox();
   }
 
+  // The sound archive's entries, narrowed by a filter; a click puts the name into the name field.
   const std::vector<std::string> sounds = model_.ArchiveSounds();
-  if (!sounds.empty() && ImGui::BeginCombo("snd.arc", nullptr, ImGuiComboFlags_NoPreview)) {
-    for (const std::string& sound : sounds) {
-      const std::string utf8 = platform::SjisToUtf8(sound);
-      if (ImGui::Selectable(utf8.c_str())) std::snprintf(name_, sizeof name_, "%s", utf8.c_str());
+  if (!sounds.empty()) {
+    filter_.Draw("snd.arc", 200);
+    if (ImGui::BeginListBox("##sounds", ImVec2(-1, 6 * ImGui::GetTextLineHeightWithSpacing()))) {
+      for (const std::string& sound : sounds) {
+        const std::string utf8 = platform::SjisToUtf8(sound);
+        if (!filter_.PassFilter(utf8.c_str())) continue;
+        if (ImGui::Selectable(utf8.c_str(), utf8 == name_)) std::snprintf(name_, sizeof name_, "%s", utf8.c_str());
+      }
+      ImGui::EndListBox();
     }
-    ImGui::EndCombo();
   }
   ImGui::InputText(platform::SjisToUtf8("ファイル名").c_str(), name_, sizeof name_);
   if (ImGui::Button(platform::SjisToUtf8("テスト再生").c_str())) {

@@ -5,6 +5,8 @@
 // SoundViewerModel lists and plays (Shift-JIS names, as the engine's text); SoundViewer is its panel in the
 // debug window.
 
+#include <imgui.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +82,7 @@ class SoundViewer : public DebugPanel, public CGameTask {
   SoundViewerModel model_;
   std::string title_;
   char name_[260] = {};  // the name field (UTF-8)
+  ImGuiTextFilter filter_;
   int selected_channel_ = -1;
   std::string result_;  // Shift-JIS
   ShownWatch shown_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "debug/debug_window.h"
 #include "graphics/draw.h"
 #include "graphics/pixel_format.h"
 #include "graphics/surface.h"
@@ -74,6 +75,16 @@ SurfaceSources SurfaceSourcesOf(CGameMain& game, const CGameFiles* files) {
 void SurfaceViewerModel::OnShow() {
   mode_ = Mode::kObjects;
   part_ = Part::kMain;
+  surface_ = 0;
+  // Start on a picture: the first object that holds one, unless the selected one does.
+  if (Selected()) return;
+  const std::vector<presentation::CObjectSurface*> objects = Objects();
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (Usable(&objects[i]->main)) {
+      object_ = static_cast<int>(i);
+      return;
+    }
+  }
 }
 
 void SurfaceViewerModel::SetMode(Mode mode) {
@@ -347,10 +358,32 @@ void SurfaceViewer::Draw() {
   ImGui::TextUnformatted(platform::SjisToUtf8(model_.SourceName()).c_str());
   ImGui::Text("%s %s", platform::SjisToUtf8("フォーマット").c_str(), SurfaceViewerModel::FormatText().c_str());
 
+  // The two previews, each with its writing button below it.
+  model_.PaintPreviews(&previews_[0], &previews_[1]);
+  DebugWindow* window = DrawingWindow();
+  platform::DebugWindow* platform_window = window ? window->Platform() : nullptr;
+  if (platform_window && (window != texture_window_ || window->Generation() != texture_generation_)) {
+    // Textures of an earlier opening went with it.
+    textures_[0] = textures_[1] = nullptr;
+    texture_window_ = window;
+    texture_generation_ = window->Generation();
+  }
   const char* buttons[2] = {"▲ファイル出力##colour", "▲ファイル出力##alpha"};
+  const float side = static_cast<float>(SurfaceViewerModel::kPreviewSide);
   for (int i = 0; i < 2; ++i) {
     if (i == 1) ImGui::SameLine();
+    ImGui::BeginGroup();
+    if (platform_window) {
+      const PreviewPicture& picture = previews_[i];
+      textures_[i] = platform_window->UploadTexture(textures_[i], picture.pixels.data(), picture.width, picture.height);
+    }
+    if (platform_window && textures_[i]) {
+      ImGui::Image(platform_window->ImageId(textures_[i]), ImVec2(side, side));
+    } else {
+      ImGui::Dummy(ImVec2(side, side));
+    }
     if (ImGui::Button(platform::SjisToUtf8(buttons[i]).c_str())) model_.WriteBitmap(i == 1, &result_);
+    ImGui::EndGroup();
   }
   if (!result_.empty()) ImGui::TextUnformatted(platform::SjisToUtf8(result_).c_str());
 }

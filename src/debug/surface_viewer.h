@@ -21,12 +21,18 @@ class CGameFiles;
 class CGameMain;
 class MessageDisplay;
 
+namespace platform {
+struct DebugTexture;
+}  // namespace platform
+
 namespace presentation {
 class CObjectSurface;
 class CScene;
 }  // namespace presentation
 
 namespace debug {
+
+class DebugWindow;
 
 // Where the viewer finds its surfaces; any of them may be null.
 struct SurfaceSources {
@@ -56,7 +62,8 @@ class SurfaceViewerModel {
 
   explicit SurfaceViewerModel(SurfaceSources sources) : sources_(sources) {}
 
-  // The viewer is shown: "メイン" and "オブジェクト" are selected.
+  // The viewer is shown: "メイン" and "オブジェクト" are selected, and the first object with a picture
+  // unless the selected object has one.
   void OnShow();
 
   Mode GetMode() const { return mode_; }
@@ -113,7 +120,8 @@ class SurfaceViewerModel {
 // True when a file name taken from game data would be written outside the folder it is meant for.
 bool NameLeavesFolder(std::string_view name);
 
-// The panel. As a task it is never scheduled.
+// The panel. Its previews are textures of the debug window that draws it, made again when that window was
+// closed and opened since. As a task it is never scheduled.
 class SurfaceViewer : public DebugPanel, public CGameTask {
  public:
   static constexpr const char* kReceiverName = "CViewerSurf";
@@ -133,6 +141,10 @@ class SurfaceViewer : public DebugPanel, public CGameTask {
   std::string result_;  // the last write's message (Shift-JIS)
   ShownWatch shown_;
   PreviewPicture previews_[2];
+  // The textures of the previews and the opening of the window they belong to.
+  const DebugWindow* texture_window_ = nullptr;
+  uint64_t texture_generation_ = 0;
+  platform::DebugTexture* textures_[2] = {nullptr, nullptr};
 };
 
 }  // namespace debug

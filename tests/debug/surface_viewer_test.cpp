@@ -134,10 +134,14 @@ TEST_F(SurfaceViewerTest, FramesEffectsAndZoomViews) {
   model.SelectSurface(1);
   EXPECT_EQ(model.InfoText(), "幅:5 高さ:3 ※幅を8の倍数にして下さい");
 
-  // Showing the viewer again starts on the main surfaces.
+  // Showing the viewer again starts on the main surfaces, on the first object with a picture when the
+  // selected one has none.
+  model.SetMode(Mode::kRegistered);
   model.OnShow();
   EXPECT_EQ(model.GetPart(), Part::kMain);
   EXPECT_EQ(model.GetMode(), Mode::kObjects);
+  EXPECT_EQ(model.SelectedObject(), 1);
+  EXPECT_EQ(model.InfoText(), "幅:24 高さ:8");
 }
 
 TEST_F(SurfaceViewerTest, NeverListsMoreThanAHundredObjects) {
