@@ -21,7 +21,7 @@ constexpr int kWidth = 13;
 constexpr int kHeight = 5;
 
 uint8_t Blue(int x, int y) { return static_cast<uint8_t>(x * 19 + y); }
-uint8_t Green(int x, int y) { return static_cast<uint8_t>(y * 40 + 3); }
+uint8_t Green(int x, int y) { return static_cast<uint8_t>(y * 40 + x % 3); }
 uint8_t Red(int x, int y) { return static_cast<uint8_t>(x * y * 3); }
 uint8_t Alpha(int x, int y) { return static_cast<uint8_t>(255 - x * 10 - y * 7); }
 
