@@ -249,6 +249,28 @@ INSTANTIATE_TEST_SUITE_P(Formats, BlitTest, ::testing::Values(555, 565, 888, 888
                          [](const ::testing::TestParamInfo<int>& info) { return "F" + std::to_string(info.param); });
 
 // Worked examples of each mode, stated in their own numbers.
+// Rows of full-HD width and more take the blend path that asks for memory ahead: the same bytes.
+TEST(BlitExamples, WideRowsBlendAsTheModelSays) {
+  testsupport::ScopedDisplayFormat format(8888);
+  for (const Variant& v : kVariants) {
+    for (const int width : {1919, 1920, 2051}) {
+      CDirectDrawSurface dst, src;
+      ASSERT_EQ(dst.Create(width + 3, 3), 0);
+      ASSERT_EQ(src.Create(width + 1, 3), 0);
+      ref::Randomise(&dst, static_cast<uint32_t>(width));
+      ref::Randomise(&src, static_cast<uint32_t>(width) * 7 + 1);
+      const Blit b{1, 0, width, 3, 0, 0};
+      graphics::ScopedBlendVariant variant(v.grouped);
+      graphics::SetSimdLevel(v.simd);
+      ref::Pixels expected = ref::Snapshot(dst);
+      ref::Apply(&expected, ref::Snapshot(src), b, Op::Alpha, v.grouped, 255);
+      dst.InnerAlphaBlt(b.dx, b.dy, b.w, b.h, &src, b.sx, b.sy);
+      graphics::SetSimdLevel(2);
+      ASSERT_EQ(ref::Snapshot(dst).data, expected.data) << v.name << " width " << width;
+    }
+  }
+}
+
 TEST(BlitExamples, SpriteOffTheLeftAndRightEdges) {
   testsupport::ScopedDisplayFormat format(8888);
   CDirectDrawSurface screen, sprite;
