@@ -6,12 +6,15 @@
 namespace {
 
 const char* const kUsage =
-    u8R"(usage: ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [--folders [--watch]] [GAME_DIR]
+    u8R"(usage: ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [--folders [--watch]] [--debug] [GAME_DIR]
        ferrowind --headless [--frames N] [--input FILE] [--capture DIR] [--audio-out FILE.wav] [--show PICTURE]
                  [--story] [--stats] [GAME_DIR]
 
 GAME_DIR is the data folder (the current folder when left out).
 
+--debug         for authors: open the debug window "Ferrowind デバッグ" with the script viewer at start (its
+                menu has the other viewers and the startup settings; the viewer commands of the key map
+                show and hide them too)
 --fullscreen    start in full screen (the option file's screen mode is not changed)
 --show PICTURE  for authors: show one picture of gra.arc as the game presents it (centred over black)
 --stats         at the end, print the frame times of the last 32 frames
@@ -88,6 +91,8 @@ bool ParseArguments(int argc, char** argv, Arguments* args, int* exit_code) {
       args->story = true;
     } else if (a == "--fullscreen") {
       args->fullscreen = true;
+    } else if (a == "--debug") {
+      args->debug = true;
     } else if (a == "--folders") {
       args->folders = true;
     } else if (a == "--watch") {

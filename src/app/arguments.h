@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the game:
-//   ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [--folders [--watch]] [GAME_DIR]
+//   ferrowind [--story] [--fullscreen] [--show PICTURE] [--stats] [--folders [--watch]] [--debug] [GAME_DIR]
 //                                                                                 the game in a window
 //   ferrowind --headless [--frames N] [--input FILE] [--capture DIR] ... [GAME_DIR]
 
@@ -18,6 +18,7 @@ struct Arguments {
   bool stats = false;
   bool story = false;       // past the demo and the title, straight into the story
   bool fullscreen = false;  // start in full screen whatever the option file says
+  bool debug = false;       // the debug window with the script viewer at start
   bool folders = false;     // the data from the folder tree instead of the archives (all but system.arc)
   bool watch = false;       // with folders: changed scripts and pictures are taken in while the game plays
 };

@@ -81,7 +81,7 @@ CDebugTools::~CDebugTools() {
 }
 
 void CDebugTools::AtStart(const CStartupSettings& settings) {
-  if (settings.GetFlags().debug_window) ShowPanel(script_viewer_.get());
+  if (show_at_start_ || settings.GetFlags().debug_window) ShowPanel(script_viewer_.get());
   if (settings.Loaded() && !settings.GetFlags().do_not_show) ShowPanel(settings_panel_.get());
 }
 

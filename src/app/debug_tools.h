@@ -35,6 +35,8 @@ class CDebugTools : public CViewerLink {
   // At the start of the game: the debug window with the script viewer when the startup settings ask for
   // it, and the settings themselves when their record asks to be offered.
   void AtStart(const CStartupSettings& settings);
+  // The debug window with the script viewer at start whatever the settings say (--debug).
+  void SetShowAtStart(bool show) { show_at_start_ = show; }
   debug::StartupSettingsPanel& SettingsPanel() { return *settings_panel_; }
 
   // Runs `file` (Shift-JIS) from `position` in the story that plays: the viewers' requests. False when
@@ -46,6 +48,7 @@ class CDebugTools : public CViewerLink {
   void ShowPanel(debug::DebugPanel* panel);
 
   CGameApp* app_;
+  bool show_at_start_ = false;
   std::unique_ptr<debug::DebugWindow> window_;
   std::unique_ptr<debug::CViewerNumList> variable_viewer_;
   std::unique_ptr<debug::CViewerScript> script_viewer_;

@@ -92,6 +92,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
   app.SetStartAtStory(args.story);
   app.SetStartFullscreen(args.fullscreen);
   app.SetFolderMode(args.folders);
+  app.DebugTools().SetShowAtStart(args.debug);
   // Self-voicing speaks with the speech library's Japanese voice. A headless run uses the tone instead and
   // waits for each text to be made, so that every run of the same input sounds the same.
   if (args.headless) {
