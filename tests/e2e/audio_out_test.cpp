@@ -21,15 +21,6 @@ using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
-std::vector<int16_t> WaveSamples(const std::string& file) {
-  std::string bytes = ReadFileText(file);
-  std::vector<int16_t> samples;
-  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return samples;
-  samples.resize((bytes.size() - 44) / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-  return samples;
-}
-
 double SideDb(const std::vector<int16_t>& s, size_t first_frame, size_t frames, int side) {
   double sum = 0;
   for (size_t f = first_frame; f < first_frame + frames; ++f) {
@@ -65,7 +56,7 @@ TEST(AudioOut, ToneLevelPanAndSilenceAfterStopAreInTheCapture) {
   }
   EXPECT_EQ(captures[0], captures[1]) << "two runs give the same samples";
 
-  std::vector<int16_t> s = WaveSamples(runtime.File("run0.wav"));
+  std::vector<int16_t> s = e2e::WaveSamples(runtime.File("run0.wav"));
   ASSERT_EQ(s.size(), 150u * 1470 * 2) << "one frame period of sound per frame";
   // Find the start of the tone, then look at half a second of it.
   size_t onset = 0;

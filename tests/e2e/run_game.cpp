@@ -6,10 +6,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/temp_dir.h"
 
 namespace e2e {
+
+std::vector<int16_t> WaveSamples(const std::string& file) {
+  std::string bytes = testing_support::ReadFileText(file);
+  std::vector<int16_t> samples;
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return samples;
+  samples.resize((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  return samples;
+}
 
 RunResult RunGame(const std::vector<std::string>& args, const std::string& runtime_dir) {
   RunResult result;

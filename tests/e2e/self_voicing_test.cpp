@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -17,20 +16,10 @@
 
 namespace {
 
-using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
 constexpr size_t kFramesPerGameFrame = 1470;  // 44100 Hz / 30
-
-std::vector<int16_t> WaveSamples(const std::string& file) {
-  std::string bytes = ReadFileText(file);
-  std::vector<int16_t> samples;
-  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return samples;
-  samples.resize((bytes.size() - 44) / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-  return samples;
-}
 
 // The amplitude of one frequency in game frames [from, to) of the left side (Goertzel).
 double Amplitude(const std::vector<int16_t>& s, int from, int to, double hz) {
@@ -84,7 +73,7 @@ class SelfVoicingRun {
         e2e::RunGame({"--headless", "--story", "--input", runtime_.File("play.txt"), "--audio-out", out, game_.path()},
                      runtime_.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    return WaveSamples(out);
+    return e2e::WaveSamples(out);
   }
 
  private:

@@ -562,3 +562,30 @@ TEST_F(GameMainTest, AChangedScriptIsTakenInWhereverTheStoryIs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameMainTest, TheReadingAloudIsOffAtFirstToggledByItsCommandAndKeptInTheOptionFile) {
+  testing_support::TempDir dir;
+  Script("一頁目<KW>\r\n");
+  Game().OptionFile().SetPath(dir.File("sys/option.dat"));
+  Game().PrepareAtStartup();
+  EXPECT_EQ(Game().Settings().Int(CSettingsBlock::kSelfVoicing), 0);
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(2);
+  EXPECT_FALSE(Game().SelfVoicing().Enabled());
+  EXPECT_TRUE(Game().PerformCommand(kCmdSelfVoicing));
+  EXPECT_TRUE(Game().SelfVoicing().Enabled());
+  EXPECT_TRUE(Game().SelfVoicing().Speaking());  // the page waiting on screen is read at once
+  Game().LeaveGame();
+  EXPECT_FALSE(Game().SelfVoicing().Speaking());  // leaving the game stops it
+
+  game.reset();  // a new run of the program
+  Game().OptionFile().SetPath(dir.File("sys/option.dat"));
+  Game().PrepareAtStartup();
+  EXPECT_EQ(Game().Settings().Int(CSettingsBlock::kSelfVoicing), 1);
+  Game().PerformCommand(kCmdSelfVoicing);
+  EXPECT_FALSE(Game().SelfVoicing().Enabled());
+}
+
+}  // namespace
