@@ -1,0 +1,150 @@
+// The sample game's fourth chapter played from the title as a player plays it, through both of its routes:
+// the title (its music heard), a new game, the drink choice, the tarot reading, a quick save before the
+// decisive choice, Akane's route to her ending and back to the title, a new game with the quick save loaded,
+// Shizuku's route to her ending and back to the title, the quick save once more to the bad end, and the
+// gallery, the scene list and the music room with what was reached.
+// The option file, the read flags and the quick save are read back with the save tool; a second run with the
+// same files skips the pages read in the first and stops at the first choice.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "e2e/run_game.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::ReadFileText;
+using testing_support::TempDir;
+using testing_support::WriteFileText;
+
+// The level in dB of frames [first, first + count) of a capture (one frame period is 1470 stereo samples).
+double LevelDb(const std::string& file, size_t first, size_t count) {
+  const std::string bytes = ReadFileText(file);
+  constexpr size_t kHeader = 44, kFrame = 1470 * 2;
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = kHeader + first * kFrame * 2; i + 1 < bytes.size() && n < count * kFrame; i += 2, ++n) {
+    int16_t v;
+    std::memcpy(&v, bytes.data() + i, 2);
+    sum += (v / 32768.0) * (v / 32768.0);
+  }
+  return sum > 0 && n > 0 ? 10 * std::log10(sum / static_cast<double>(n)) : -200;
+}
+
+// What the save tool prints for `file`.
+std::string Show(const TempDir& runtime, const std::string& file) {
+  const std::string out = runtime.File("show.txt");
+  std::string command = std::string("'") + FERRO_SAVE + "' show '" + file + "' > '" + out + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return ReadFileText(out);
+}
+
+// `count` pages turned by clicks in the window, each given time to be typed out first.
+std::string Pages(int count) {
+  std::string steps;
+  for (int i = 0; i < count; ++i) steps += "wait 90\nclick 500 700\n";
+  return steps;
+}
+
+// The first and second rows of a choice list, and a face-down card and the reading's "yes".
+constexpr const char* kFirstRow = "click 457 146\n";
+constexpr const char* kSecondRow = "click 457 210\n";
+constexpr const char* kThirdRow = "click 457 274\n";
+constexpr const char* kCardAndYes = "wait 90\nclick 457 146\nwait 30\nclick 451 414\nwait 90\n";
+constexpr const char* kTitleSky = "expect 40 40 200 60 #262C55 24\n";
+// Gallery and scene list slots, open (their thumbnail) or locked (the page as drawn).
+constexpr const char* kAkaneEndingOpen = "expect 766 150 108 76 #37515C 12\n";
+constexpr const char* kRooftopLocked = "expect 106 150 108 76 #502C40 10\n";
+constexpr const char* kBadEndOpen = "expect 326 150 108 76 #37515C 12\n";
+constexpr const char* kShizukuEndingOpen = "expect 546 150 108 76 #896E4F 12\n";
+constexpr const char* kSceneRoutesOpen =
+    "expect 630 150 140 80 #4A6D6B 12\nexpect 826 150 140 80 #5C668F 12\nexpect 42 300 140 80 #954F5E 12\n"
+    "expect 42 150 140 80 #2A5B71 8\n";
+constexpr const char* kStart = "click 512 428\nwait 100\n";
+
+TEST(Playthrough, BothRoutesFromTheTitleToTheirEndingsAndTheGalleryShowsWhatWasReached) {
+  TempDir work, runtime;
+  // The sample game, its entry going straight into the fourth chapter (the chapters before it have tests of
+  // their own).
+  std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
+  WriteFileText(work.File("src/msg/main.txt"),
+                u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n<Mov hero_name,あかね>\n"
+                u8"<Mov g_flow_menu_1,1>\n<JumpR ch4.txt,ch4>\n<TitleReturn>\n");
+  const std::string game = work.File("game");
+  std::string build =
+      std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + game + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0) << build;
+
+  const std::string first =
+      // The demo ends at a click; the title with its music.
+      std::string("wait 40\nclick 500 700\nwait 120\n") + kTitleSky + "shot title.png\n" + kStart +
+      // The café: four pages, the drink (cocoa), seventeen pages to the reading.
+      Pages(4) + "wait 30\n" + kFirstRow + "wait 30\n" + Pages(17) + kCardAndYes +
+      // The card's page and five more to the decisive prompt, saved there.
+      Pages(6) + "wait 30\nshot prompt.png\nkey F5\nwait 30\n" +
+      // Akane's way to her ending, its movie, and the title again.
+      "click 500 700\nwait 30\n" + kFirstRow + "wait 60\n" + Pages(12) + "wait 300\n" + kTitleSky +
+      "shot title_again.png\n" +
+      // A new game, the quick save loaded: the prompt again, and Shizuku's way.
+      kStart + "key F6\nwait 60\nshot loaded.png\nclick 500 700\nwait 30\n" + kSecondRow + "wait 60\n" + Pages(4) +
+      "expect 725 380 50 40 #FFFAF0 30\nshot lighthouse.png\n" + Pages(9) + "wait 400\n" + kTitleSky +
+      // Once more from the quick save: the third way, home alone, to the bad end and the title.
+      kStart + "key F6\nwait 60\nclick 500 700\nwait 30\n" + kThirdRow + "wait 90\n" + Pages(2) +
+      "wait 90\nshot bad_end.png\n" + Pages(4) + "wait 200\n" + kTitleSky +
+      // The gallery: Akane's ending open in the first group, the bad end's picture on its second page.
+      "click 512 540\nwait 60\nshot gallery.png\n" + kAkaneEndingOpen + kRooftopLocked +
+      "click 108 680\nwait 30\nshot gallery_page2.png\n" + kBadEndOpen + "click 60 680\nwait 30\n" +
+      // Shizuku's group: her ending open.
+      "click 192 116\nwait 30\nshot gallery_shizuku.png\n" + kShizukuEndingOpen +
+      // The scene list: the chapter and both routes open, the first chapter (not played) locked.
+      "click 640 720\nwait 60\nmove 500 640\nwait 3\nshot scenes.png\n" + kSceneRoutesOpen +
+      // The music room: the first piece played.
+      "click 780 720\nwait 90\nshot music.png\nclick 160 126\nwait 60\n";
+  WriteFileText(runtime.File("first.txt"), first + "quit\n");
+  const std::string wav = runtime.File("first.wav");
+  e2e::RunResult r = e2e::RunGame({"--headless", "--input", runtime.File("first.txt"), "--capture",
+                                   runtime.File("shots"), "--audio-out", wav, game},
+                                  runtime.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GT(LevelDb(wav, 60, 90), -40);    // the title music
+  EXPECT_GT(LevelDb(wav, 300, 200), -45);  // the café: music and Hinata's voice
+  const size_t frames = (ReadFileText(wav).size() - 44) / (1470 * 4);
+  ASSERT_GT(frames, 100u);
+  EXPECT_GT(LevelDb(wav, frames - 40, 40), -40);  // the music room's piece
+
+  // Both routes and endings and the chapter are marked for the flow chart and the extras; the endings'
+  // pictures are seen; both endings counted.
+  const std::string option = Show(runtime, game + "/sys/option.dat");
+  for (const char* line : {"g_root005\t1", "g_root006\t1", "g_root007\t1", "g_zap001\t1", "g_zap002\t1", "g_zap003\t1",
+                           "g_endmovie1\t1", "G_clear\t2"})
+    EXPECT_NE(option.find(line), std::string::npos) << line << "\n" << option;
+  EXPECT_NE(option.find("event pictures seen\t1 3 8 11 12 13 14 15"), std::string::npos) << option;
+  // The quick save stands at the decisive prompt of the chapter, with the affection the cocoa and the card
+  // gave.
+  const std::string save = Show(runtime, game + "/save/save99.sav");
+  EXPECT_NE(save.find("script\tch4.txt"), std::string::npos) << save;
+  EXPECT_NE(save.find(u8"僕は、雪の坂の途中で立ち止まった。"), std::string::npos) << save;
+  EXPECT_NE(save.find(u8"g_好感度_あかね\t2"), std::string::npos) << save;
+  // The read flags: both routes read to their last page; of the chapter every page but those of the other
+  // two drinks and the four other cards, and the cocoa and the three ways of the decisive choice taken.
+  const std::string kidoku = Show(runtime, game + "/sys/kidoku.dat");
+  EXPECT_NE(kidoku.find("3\tpages read 33 of 39\toptions taken 4 of 6"), std::string::npos) << kidoku;
+  EXPECT_NE(kidoku.find("5\tpages read 11 of 13"), std::string::npos) << kidoku;
+  EXPECT_NE(kidoku.find("6\tpages read 11 of 13"), std::string::npos) << kidoku;
+
+  // A second run with the same files: skip (F8) passes every page read before and stops at the drink.
+  WriteFileText(runtime.File("second.txt"),
+                std::string("wait 40\nclick 500 700\nwait 120\n") + kStart +
+                    "key F8\nwait 90\nshot skipped.png\nexpect 100 132 40 30 #2B3055 30\nquit\n");
+  r = e2e::RunGame({"--headless", "--input", runtime.File("second.txt"), "--capture", runtime.File("shots"), game},
+                   runtime.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+}  // namespace
