@@ -400,6 +400,70 @@ TEST_F(GameMainTest, TheFirstChapterFitsItsWindowAndShowsWhatItIsFor) {
   EXPECT_GT(hidden_frames, 10);  // the window was hidden for a while and shown again
 }
 
+// Every page of the story, on every branch, fits the window: three lines at most. Each entry goes to one
+// label of a script (a way through a choice, a card of a reading, a branch on affection) and plays on from
+// there until a choice or a reading stops it, the story leaves that script or the game ends.
+TEST_F(GameMainTest, EveryPageOfEveryBranchFitsItsWindow) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FERRO_GAME_SOURCE_DIR) + "/msg")) {
+    std::string name = entry.path().filename().string();
+    if (name != "main.txt") files.Add(script::kScriptSlot, name, GameSource("msg/" + name));
+  }
+  files.Add(script::kDataSlot, "variable.csv", GameSource("dat/variable.csv"));
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"ch1.txt", "ch1"},
+      {"ch1.txt", "ch1_shop"},
+      {"ch1.txt", "ch1_sea"},
+      {"ch1.txt", "ch1_stairs"},
+      {"ch1.txt", "ch1_map_cafe"},
+      {"ch1.txt", "ch1_map_light"},
+      {"ch2.txt", "ch2"},
+      {"ch2.txt", "ch2_tarot_star"},
+      {"ch2.txt", "ch2_tarot_sun"},
+      {"ch2.txt", "ch2_tarot_moon"},
+      {"ch2.txt", "ch2_tarot_lovers"},
+      {"ch2.txt", "ch2_tarot_wheel"},
+      {"ch3.txt", "ch3"},
+      {"ch4.txt", "ch4"},
+      {"ch4.txt", "ch4_cocoa"},
+      {"ch4.txt", "ch4_coffee"},
+      {"ch4.txt", "ch4_tea"},
+      {"ch4.txt", "ch4_tarot_sun"},
+      {"ch4.txt", "ch4_tarot_moon"},
+      {"ch4.txt", "ch4_tarot_star"},
+      {"ch4.txt", "ch4_tarot_wheel"},
+      {"ch4.txt", "ch4_go_home"},
+      {"route_akane.txt", "akane"},
+      {"route_akane.txt", "akane_scarf"},
+      {"route_shizuku.txt", "shizuku"},
+      {"route_shizuku.txt", "shizuku_stay"},
+  };
+  for (const auto& [file, label] : entries) {
+    SCOPED_TRACE(file + " " + label);
+    game.reset();
+    files.Add(script::kScriptSlot, "main.txt",
+              std::string("<WinPos 12,580>\r\n<WinMsgHome 40,44>\r\n<WinOn>\r\n<Jump ") + file + "," + label + ">\r\n");
+    ASSERT_TRUE(Game().StartGame("main.txt"));
+    const MessageRecord& page = Game().Messages().At(0)->record;
+    int pages = 0;
+    bool entered = false;
+    for (int frame = 0; frame < 6000 && Running(); ++frame) {
+      Frames(1);
+      const bool inside = Game().Interpreter().Script().Name() == file;
+      if (entered && !inside) break;
+      entered = entered || inside;
+      if (!Game().Interpreter().KeyWaiting()) {
+        continue;
+      }
+      ++pages;
+      int lines = 1;
+      for (int k = 0; k < page.count; ++k) lines += page.cells[k].kind == kCellLineBreak;
+      EXPECT_LE(lines, 3) << "page " << pages;
+      Advance();
+    }
+    EXPECT_GT(pages, 0);
+  }
+}
+
 TEST_F(GameMainTest, ANewGameFadesItsFirstFrameInBeforeTheStoryRuns) {
   Script("<Mov flag,1><KW>\r\n");
   ASSERT_EQ(display.Secondary().Create(1024, 768), 0);
