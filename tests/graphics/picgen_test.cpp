@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -161,6 +162,40 @@ TEST(SamplePictures, WindowFrameCarriesTheTintKeysAndCharactersHaveSoftEdges) {
       EXPECT_GT(soft, 500) << "antialiased, feathered outline";
     }
   }
+}
+
+TEST(SamplePictures, JapaneseLabelsAreSmoothAndCentredAndOnlyShiftJisIsDrawn) {
+  testing_support::TempDir dir;
+  testing_support::WriteFileText(dir.File("palette.txt"), "ink #101010\n");
+  testing_support::WriteFileText(
+      dir.File("a.pic"),
+      std::string("picture x.bmp 120 24 bmp32\n  clear 0 0 120 24\n  cjtext 60 4 16 ink ") + u8"序章の道" + "\nend\n");
+  std::vector<picgen::GeneratedPicture> pictures;
+  std::string error;
+  ASSERT_TRUE(picgen::GeneratePictureSet(dir.path(), &pictures, &error)) << error;
+  ASSERT_EQ(pictures.size(), 1u);
+  const picgen::GeneratedPicture& p = pictures[0];
+  int solid = 0, soft = 0, left = p.width, right = -1, top = p.height;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t a = p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + 3];
+      if (a == 0) continue;
+      (a == 255 ? solid : soft) += 1;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+    }
+  EXPECT_GT(solid, 40);
+  EXPECT_GT(soft, 40) << "smoothed edges";
+  // Four characters of 16 pixels, centred on 60 and below the top given.
+  EXPECT_NEAR((left + right) / 2.0, 60.0, 3.0);
+  EXPECT_GE(right - left, 56);
+  EXPECT_LE(right - left, 64);
+  EXPECT_GE(top, 4);
+  testing_support::WriteFileText(dir.File("a.pic"),
+                                 std::string("picture x.bmp 8 8 bmp32\n  jtext 0 0 16 ink ") + u8"\u2603" + "\nend\n");
+  EXPECT_FALSE(picgen::GeneratePictureSet(dir.path(), &pictures, &error));
+  EXPECT_NE(error.find("Shift-JIS"), std::string::npos) << error;
 }
 
 TEST(SamplePictures, RecipeErrorsNameTheFileAndLine) {

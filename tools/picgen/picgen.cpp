@@ -12,6 +12,7 @@
 
 #include "picgen/canvas.h"
 #include "picgen/encode.h"
+#include "picgen/japanese_text.h"
 
 namespace picgen {
 
@@ -379,6 +380,14 @@ class Painter {
       }
       if (!Args(std::vector<std::string>(w.begin(), w.begin() + 5), "NNNC", 4, &n, &c, error)) return false;
       cv.Text(f(0), f(1), f(2), c[0], Rest(text, 5), op == "ctext");
+    } else if (op == "jtext" || op == "cjtext") {
+      // jtext X Y SIZE COLOUR TEXT: UTF-8 text in the game's Gothic face, SIZE pixels to the em.
+      if (w.size() < 6) {
+        *error = op + " X Y SIZE COLOUR TEXT";
+        return false;
+      }
+      if (!Args(std::vector<std::string>(w.begin(), w.begin() + 5), "NNNC", 4, &n, &c, error)) return false;
+      if (!DrawJapaneseText(&cv, f(0), f(1), i(2), c[0], Rest(text, 5), op == "cjtext", error)) return false;
     } else if (op == "figure") {
       if (!Args(w, "NNNCCCCN", 7, &n, &c, error)) return false;
       cv.Figure(f(0), f(1), f(2), c[0], c[1], c[2], c[3], f(3, 2.5));
