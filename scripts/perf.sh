@@ -5,8 +5,9 @@
 #   idle_cpu_window_pct       CPU of the idle game in its window (percent of one core, 5 s window)
 #   idle_cpu_fullscreen_pct   the same started with --fullscreen, on Xvfb screens of 1280x1024 and 3840x2160
 #                             (full screen needs a window manager: matchbox-window-manager, from the setup)
-# The game starts as a player starts it, at the title; PERF_SHOW=PICTURE shows one picture instead (--show),
-# whose preview redraws every frame.
+# The game starts as a player starts it: the opening demo plays (about 18 s) and the title then waits; the
+# idle figures are taken PERF_SETTLE seconds (default 22) after the start, on the waiting title.
+# PERF_SHOW=PICTURE shows one picture instead (--show), whose preview redraws every frame.
 #   scripts/perf.sh [BINARY GAME_DIR]      (defaults: build/release/src/app/ferrowind build/game)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -95,8 +96,9 @@ full_screen() {
   return 1
 }
 
+settle="${PERF_SETTLE:-22}"
 run_screen 1280 1024
-sleep 3
+sleep "$settle"
 echo "perf idle_cpu_window_pct $(cpu_pct "$game_pid" 5)"
 awk '/VmHWM/ { printf "perf peak_rss_mb %.1f\n", $2 / 1024 }' "/proc/$game_pid/status"
 stop_screen
@@ -104,7 +106,7 @@ stop_screen
 for size in 1280x1024 3840x2160; do
   run_screen "${size%x*}" "${size#*x}" --fullscreen
   if full_screen "${size%x*}"; then
-    sleep 3
+    sleep "$settle"
     echo "perf idle_cpu_fullscreen_${size}_pct $(cpu_pct "$game_pid" 5)"
   else
     echo "perf idle_cpu_fullscreen_${size}_pct n/a"
