@@ -58,7 +58,7 @@ void CSelfVoicing::SetEnabled(bool on) {
 void CSelfVoicing::SpeakPage(std::string_view name, std::string_view text) {
   if (!enabled_) return;
   std::string said;
-  if (!name.empty()) said = platform::SjisToUtf8(name) + "。";
+  if (!name.empty()) said = platform::SjisToUtf8(name) + u8"。";
   for (char c : platform::SjisToUtf8(text)) said.push_back(c == '\r' || c == '\n' ? ' ' : c);
   Say(std::move(said));
 }
@@ -66,7 +66,7 @@ void CSelfVoicing::SpeakPage(std::string_view name, std::string_view text) {
 void CSelfVoicing::SpeakChoices(const std::vector<std::string>& texts) {
   if (!enabled_ || texts.empty()) return;
   std::string said;
-  for (const std::string& text : texts) said += platform::SjisToUtf8(text) + "。";
+  for (const std::string& text : texts) said += platform::SjisToUtf8(text) + u8"。";
   Say(std::move(said));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "platform/sjis.h"
+#include "platform/speech.h"
 #include "platform/window.h"
 #include "story/command_codes.h"
 #include "support/temp_dir.h"
@@ -650,6 +651,53 @@ TEST_F(GameMainTest, TheReadingAloudIsOffAtFirstToggledByItsCommandAndKeptInTheO
   EXPECT_EQ(Game().Settings().Int(CSettingsBlock::kSelfVoicing), 1);
   Game().PerformCommand(kCmdSelfVoicing);
   EXPECT_FALSE(Game().SelfVoicing().Enabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A voice that writes down what it was asked to say.
+class RecordingVoice : public platform::SpeechVoice {
+ public:
+  explicit RecordingVoice(std::vector<std::string>* said) : said_(said) {}
+  const char* Name() const override { return "recording"; }
+  bool Speak(const std::string& utf8, const std::atomic<bool>&, platform::SpeechSound* out) override {
+    said_->push_back(utf8);
+    out->sample_rate = 22050;
+    out->samples.assign(100, 0);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* said_;
+};
+
+TEST_F(GameMainTest, TheReadingSaysTheNameThenTheLineAndEveryChoiceButNothingWhileSkipping) {
+  Script(
+      "【あかね】\r\nおはよう。\r\n雪だね。<KW><WinClear>続き<KW><WinClear>"
+      "<SltAdd 0,north,北へ行く><SltAdd 1,south,南へ行く><SltRun>[north]北<KW>[south]南<KW>\r\n");
+  std::vector<std::string> said;
+  Game().SelfVoicing().SetVoiceMaker([&] { return std::make_unique<RecordingVoice>(&said); }, true);
+  Game().Settings().SetInt(CSettingsBlock::kSelfVoicing, 1);
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(2);
+  Advance();
+  Frames(2);
+  Advance();
+  Frames(2);
+  EXPECT_TRUE(Game().Choices().ListOpen());
+  EXPECT_EQ(said, (std::vector<std::string>{u8"あかね。おはよう。  雪だね。", u8"続き", u8"北へ行く。南へ行く。"}));
+
+  // Skipping passes the pages unread; the choices, where skipping stops, are read.
+  Game().LeaveGame();
+  said.clear();
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  ASSERT_TRUE(Game().TrySetSkip(1));
+  Frames(6);
+  EXPECT_TRUE(Game().Choices().ListOpen());
+  EXPECT_EQ(said, (std::vector<std::string>{u8"あかね。おはよう。  雪だね。", u8"北へ行く。南へ行く。"}));
 }
 
 }  // namespace
