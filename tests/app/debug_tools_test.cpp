@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "debug/debug_menu.h"
 #include "game_folder.h"
+#include "platform/shell.h"
 #include "platform/window.h"
 #include "resources/game_profile.h"
 #include "support/fresh_process.h"
@@ -110,6 +112,63 @@ TEST_F(DebugTools, TheViewerKeyOpensTheScriptViewerAndAVariableEditChangesTheSto
   app->Run(CZEKApp::RunOptions{});
   EXPECT_TRUE(advanced_at > 0);
   EXPECT_LT(app->FrameCount(), 200u);
+}
+
+TEST_F(DebugTools, EveryMenuItemReachesTheCommandOfTheGamesWindow) {
+  int step = 0;
+  app->SetFrameHook([&](uint64_t frame) {
+    if (frame < 5) return true;
+    CDebugTools& tools = app->DebugTools();
+    debug::DebugMenu menu(&tools.Window(), [this] { return app->Window().Handle(); });
+    // Each item is posted to the game's window and performed when the loop takes it in: one a frame.
+    switch (step++) {
+      case 0:
+        ClearMessageBoxHistory();
+        for (const debug::MenuItem& item : debug::kMenuItems)
+          if (item.command >= debug::kMenuViewerSurface && item.command <= debug::kMenuViewerSound) menu.Choose(item.command);
+        return true;
+      case 1:
+      case 2:
+      case 3: return true;
+      case 4:
+        EXPECT_TRUE(tools.SurfaceViewer().Visible());
+        EXPECT_TRUE(tools.TaskViewer().Visible());
+        EXPECT_TRUE(tools.ScriptViewer().Visible());
+        EXPECT_TRUE(tools.SoundViewer().Visible());
+        EXPECT_TRUE(tools.Window().IsOpen());
+        menu.Choose(debug::kMenuShowDataPath);
+        menu.Choose(debug::kMenuAbout);
+        return true;
+      case 5: return true;
+      case 6: {
+        EXPECT_EQ(MessageBoxHistory().size(), 2u);
+        if (MessageBoxHistory().size() < 2) return false;
+        EXPECT_EQ(MessageBoxHistory()[0].caption, "パス");
+        EXPECT_EQ(MessageBoxHistory()[0].text, app->DataFolder());
+        EXPECT_EQ(MessageBoxHistory()[1].caption, "Ferrowind体験版");
+        // The viewer items again: all hidden, and the window goes with the last.
+        for (int command : {debug::kMenuViewerSurface, debug::kMenuViewerTask, debug::kMenuViewerScript,
+                            debug::kMenuViewerSound})
+          menu.Choose(command);
+        return true;
+      }
+      case 7:
+      case 8:
+      case 9:
+      case 10: return true;
+      case 11:
+        EXPECT_FALSE(tools.Window().IsOpen());
+        EXPECT_FALSE(app->Tasks().Contains(&tools.Window()));
+        menu.Choose(debug::kMenuQuit);  // the quit question (confirmations are on: the Yes/No dialog)
+        return true;
+      default:
+        if (app->QuitRequested()) return false;
+        return step < 40;
+    }
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_GE(step, 12);
+  EXPECT_LT(step, 40) << "the quit item asked the quit question";
 }
 
 }  // namespace
