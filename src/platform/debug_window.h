@@ -87,6 +87,10 @@ struct DebugTexture {
   uint32_t gl_name = 0;  // the OpenGL backend's texture name (its pixels are not kept then)
 };
 
+// For the software backends: the font atlas of the current ImGui context as `font` (its texture id set to
+// it; the atlas' own pixels are let go).
+void TakeFontAtlas(DebugTexture* font);
+
 // The font file of the debug window: the first of the standard Japanese faces that exists ("" when none).
 std::string DebugFontFile();
 // Builds the font atlas of the current ImGui context from that face with the Japanese glyph ranges (ImGui's

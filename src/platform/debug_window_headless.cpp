@@ -46,19 +46,7 @@ class HeadlessDebugWindow final : public DebugWindow {
     io.GetClipboardTextFn = &GetClipboard;
     io.SetClipboardTextFn = &PutClipboard;
     LoadDebugFont(16.0f);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    font_.width = w;
-    font_.height = h;
-    font_.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (size_t i = 0; i < font_.pixels.size(); ++i) {
-      const unsigned char* p = pixels + i * 4;  // R, G, B, A
-      font_.pixels[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-                        static_cast<uint32_t>(p[1]) << 8 | p[2];
-    }
-    io.Fonts->SetTexID(static_cast<ImTextureID>(&font_));
-    io.Fonts->ClearTexData();
+    TakeFontAtlas(&font_);
     ImGui::StyleColorsDark();
     return true;
   }
@@ -132,6 +120,23 @@ class HeadlessDebugWindow final : public DebugWindow {
 std::unique_ptr<DebugWindow> NewHeadlessDebugWindow() { return std::make_unique<HeadlessDebugWindow>(); }
 
 const std::string& HeadlessClipboardText() { return Clipboard(); }
+
+void TakeFontAtlas(DebugTexture* font) {
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  font->width = w;
+  font->height = h;
+  font->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (size_t i = 0; i < font->pixels.size(); ++i) {
+    const unsigned char* p = pixels + i * 4;  // R, G, B, A
+    font->pixels[i] =
+        static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+  }
+  io.Fonts->SetTexID(static_cast<ImTextureID>(font));
+  io.Fonts->ClearTexData();
+}
 
 std::string DebugFontFile() {
   std::error_code ec;

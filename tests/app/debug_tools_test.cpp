@@ -125,7 +125,8 @@ TEST_F(DebugTools, EveryMenuItemReachesTheCommandOfTheGamesWindow) {
       case 0:
         ClearMessageBoxHistory();
         for (const debug::MenuItem& item : debug::kMenuItems)
-          if (item.command >= debug::kMenuViewerSurface && item.command <= debug::kMenuViewerSound) menu.Choose(item.command);
+          if (item.command >= debug::kMenuViewerSurface && item.command <= debug::kMenuViewerSound)
+            menu.Choose(item.command);
         return true;
       case 1:
       case 2:
@@ -147,8 +148,8 @@ TEST_F(DebugTools, EveryMenuItemReachesTheCommandOfTheGamesWindow) {
         EXPECT_EQ(MessageBoxHistory()[0].text, app->DataFolder());
         EXPECT_EQ(MessageBoxHistory()[1].caption, "Ferrowind体験版");
         // The viewer items again: all hidden, and the window goes with the last.
-        for (int command : {debug::kMenuViewerSurface, debug::kMenuViewerTask, debug::kMenuViewerScript,
-                            debug::kMenuViewerSound})
+        for (int command :
+             {debug::kMenuViewerSurface, debug::kMenuViewerTask, debug::kMenuViewerScript, debug::kMenuViewerSound})
           menu.Choose(command);
         return true;
       }

@@ -262,18 +262,7 @@ class SdlDebugWindow final : public DebugWindow {
     ImGuiIO& io = ImGui::GetIO();
     io.BackendRendererName = "ferrowind-software";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    font_.width = w;
-    font_.height = h;
-    font_.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (size_t i = 0; i < font_.pixels.size(); ++i) {
-      const unsigned char* p = pixels + i * 4;
-      font_.pixels[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-                        static_cast<uint32_t>(p[1]) << 8 | p[2];
-    }
-    io.Fonts->SetTexID(static_cast<ImTextureID>(&font_));
+    TakeFontAtlas(&font_);
     return true;
   }
 
