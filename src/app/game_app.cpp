@@ -201,15 +201,24 @@ void CGameApp::SetUpExtras(const CTitle::Host& title) {
     game_main_->ApplySoundSettings();
     return game_main_->Movies().PlayFullScreen(path) == 1;
   };
+  host.movie_playing = [this] { return game_main_->Movies().IsRunning(); };
+  host.scene_chosen = [this](int page, int slot) { game_main_->SetSceneListSelection(page, slot); };
+  host.draw_text = [this](CDirectDrawSurface* surface, std::string_view text, int x, int y, int size,
+                          const uint8_t rgb[3]) {
+    game_main_->MessageLayout().DrawLabel(&game_main_->TextRendering(), text, size, surface, x, y, rgb[0], rgb[1],
+                                          rgb[2]);
+  };
   host.screens = screens_.get();
   gallery_ = std::make_unique<CModeCg>(host);
   music_room_ = std::make_unique<CModeSound>(host);
   scene_list_ = std::make_unique<CModeScene>(host);
+  treasure_ = std::make_unique<CModeRemix>(host);
   screens_->SetExtras([this](StoryScreen screen, bool fresh) {
     switch (screen) {
       case StoryScreen::kGallery: return gallery_->Open(fresh);
       case StoryScreen::kMusicRoom: return music_room_->Open();
       case StoryScreen::kSceneList: return scene_list_->Open(fresh);
+      case StoryScreen::kTreasure: return treasure_->Open(fresh);
       default: return false;
     }
   });

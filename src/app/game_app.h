@@ -30,6 +30,7 @@
 #include "screens/system_buttons.h"
 #include "screens/tarot_screen.h"
 #include "screens/title_screen.h"
+#include "screens/treasure_screen.h"
 #include "script/variables.h"
 #include "story/event_cg_list.h"
 #include "story/game_main.h"
@@ -188,6 +189,7 @@ class CGameApp : public CZEKApp {
   CDirectDrawSurface panic_picture_;
   std::unique_ptr<CModeSound> music_room_;
   std::unique_ptr<CModeScene> scene_list_;
+  std::unique_ptr<CModeRemix> treasure_;
   bool start_at_story_ = false;
   bool start_fullscreen_ = false;
   bool folder_mode_ = false;

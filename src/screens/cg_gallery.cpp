@@ -6,11 +6,7 @@
 #include "audio/sound_channels.h"
 #include "core/constants.h"
 #include "core/log.h"
-#include "core/mouse.h"
-#include "platform/messages.h"
 #include "screens/title_screen.h"
-
-using namespace platform;
 
 namespace {
 
@@ -55,22 +51,22 @@ void ScrollTowards(int target, int* shown, int* speed) {
 
 }  // namespace
 
-CModeCg::CModeCg(ExtrasHost host) : host_(std::move(host)) {
-  SetName(kTaskName);
-  SetReceiverName("CModeCg");
+CModeCg::CModeCg(ExtrasHost host) : CExtrasScreen(std::move(host), kTaskName, "CModeCg") {
   SetHandler(0, &CModeCg::Frame);
-  SetHandler(1, &CModeCg::Draw);
 }
 
 CModeCg::~CModeCg() = default;
 
 bool CModeCg::Open(bool fresh) {
-  if (open_) return false;
-  open_ = true;
-  Start(kPriority);
+  if (IsOpen()) return false;
+  fresh_ = fresh;
+  return OpenScreen();
+}
+
+void CModeCg::LoadPictures() {
   LoadPartList(host_.load_layout, kLayout, parts_, kParts, "CModeCg::Open");
-  group_ = fresh ? 0 : g_last_group;
-  page_ = fresh ? 0 : g_last_page;
+  group_ = fresh_ ? 0 : g_last_group;
+  page_ = fresh_ ? 0 : g_last_page;
   if (host_.load_picture) {
     host_.load_picture(kFaces, &faces_);
     host_.load_picture(kPageIcons, &page_icons_);
@@ -78,12 +74,15 @@ bool CModeCg::Open(bool fresh) {
     host_.load_picture(kThumbs, &thumbs_);
   }
   selected_ = kNone;
-  pressed_ = clicked_ = right_clicked_ = false;
   viewed_entry_ = -1;
   viewed_name_.clear();
+  StartTitleMusicUnless(kMusicChannel);
   BuildPage();
-  state_ = kOpening;
-  return true;
+}
+
+void CModeCg::FreePictures() {
+  for (CDirectDrawSurface* s : {&page_picture_, &clean_, &faces_, &page_icons_, &function_chip_, &thumbs_, &view_})
+    s->Release();
 }
 
 const ExtrasEntry* CModeCg::SlotEntry(int slot) const {
@@ -105,14 +104,7 @@ void CModeCg::BuildPage() {
   if (!page_picture_.HasSurface()) page_picture_.Create(kScreenWidth, kScreenHeight);
   clean_.Create(page_picture_.Width(), page_picture_.Height());
   clean_.Blt(0, 0, page_picture_.Width(), page_picture_.Height(), &page_picture_, 0, 0, 0);
-  list_.clear();
-  std::string text;
-  const std::string name = ListName(group_);
-  if (host_.load_list && host_.load_list(name, &text)) {
-    std::vector<std::string> problems;
-    list_ = ParseExtrasList(text, kGalleryShape, &problems);
-    for (const std::string& problem : problems) EngineLog().Write(name + ": " + problem);
-  }
+  list_ = ReadList(ListName(group_), kGalleryShape);
   for (int s = 0; s < kSlots; ++s) {
     const ExtrasEntry* entry = SlotEntry(s);
     if (!entry) continue;
@@ -131,29 +123,13 @@ bool CModeCg::PartActive(int part) const {
   return part >= 1 && part <= kParts;
 }
 
-int CModeCg::LookOf(int part) const {
-  if (part != selected_) return 0;
-  return pressed_ ? 2 : 1;
-}
-
-void CModeCg::Hover(int mx, int my) {
-  selected_ = kNone;
-  if (host_.screens && host_.screens->IsYesNoOpen()) return;
-  for (int p = 1; p <= kParts; ++p)
-    if (PartActive(p) && PartContains(parts_[p], mx, my)) selected_ = p;
-}
-
 void CModeCg::Frame() {
+  if (!IsOpen()) return;
   int mx = 0, my = 0;
-  Mouse().GetPosition(&mx, &my);
+  MousePosition(&mx, &my);
   switch (state_) {
-    case kOpening:
-      if (host_.sound && !host_.sound->SystemIsPlaying(kMusicChannel))
-        host_.sound->SystemPlay(kMusicChannel, CTitle::kMusic, 0, 0);
-      state_ = kList;
-      break;
     case kList:
-      Hover(mx, my);
+      selected_ = PartUnderMouse(parts_, kParts, [this](int p) { return PartActive(p); });
       if (right_clicked_) {
         state_ = kClosing;
       } else if (clicked_) {
@@ -166,20 +142,19 @@ void CModeCg::Frame() {
       const int ty = h > kScreenHeight ? std::clamp(my * (h - kScreenHeight) / kScreenHeight, 0, h - kScreenHeight) : 0;
       ScrollTowards(tx, &view_x_, &speed_x_);
       ScrollTowards(ty, &view_y_, &speed_y_);
-      if (right_clicked_) {
-        state_ = kList;
-        viewed_name_.clear();
-      } else if (clicked_ && !ShowPicture(viewed_index_ + 1)) {
-        state_ = kList;
-        viewed_name_.clear();
-      }
+      if (right_clicked_ || (clicked_ && !ShowPicture(viewed_index_ + 1))) BackToList();
       break;
     }
-    case kClosing: state_ = kClosed; break;
-    case kClosed: Close(); break;
     default: break;
   }
-  clicked_ = right_clicked_ = false;
+  EndOfFrame();
+}
+
+void CModeCg::BackToList() {
+  // Back on the list with the cross-fade of the opening.
+  state_ = kList;
+  viewed_name_.clear();
+  FadeToNewLook();
 }
 
 void CModeCg::HandleClick() {
@@ -214,14 +189,11 @@ void CModeCg::HandleClick() {
   if (part < 1 || part > kSlots || !SlotUnlocked(part - 1)) return;
   const ExtrasEntry& entry = *SlotEntry(part - 1);
   if (entry.kind == ExtrasEntry::Kind::kScript) {
-    if (host_.replay && host_.replay(entry.script, kPlayMode)) {
-      open_ = false;
-      Finish();
-    }
+    Replay(entry.script, kPlayMode);
     return;
   }
   viewed_entry_ = part - 1;
-  if (ShowPicture(0)) state_ = kViewing;
+  ShowPicture(0);
 }
 
 bool CModeCg::ShowPicture(int index) {
@@ -240,34 +212,22 @@ bool CModeCg::ShowPicture(int index) {
   viewed_index_ = static_cast<int>(i);
   viewed_name_ = entry->items[i];
   view_x_ = view_y_ = speed_x_ = speed_y_ = 0;
+  state_ = kViewing;
+  FadeToNewLook();  // the gallery waits for the fade
   return true;
 }
 
-void CModeCg::LeaveTo(StoryScreen screen) {
-  open_ = false;
-  Finish();
-  if (!host_.screens || !host_.screens->OpenScreen(screen, this)) {
-    // The other screen is not there: the gallery stays.
-    open_ = true;
-    Start(kPriority);
-  }
-}
-
-void CModeCg::Close() {
+void CModeCg::Closed() {
   if (host_.sound) {
     host_.sound->SystemStop(0, 0);
     host_.sound->SystemStop(kMusicChannel, 0);
     host_.sound->SystemPlay(kMusicChannel, CTitle::kMusic, 0, 0);
     host_.sound->SystemStop(5, 500);
   }
-  open_ = false;
-  Finish();
-  if (host_.screens) host_.screens->OpenScreen(StoryScreen::kTitleWithoutIntro, nullptr);
+  OpenTitle();
 }
 
-void CModeCg::Draw() {
-  CDirectDrawSurface* screen = host_.screen ? host_.screen() : nullptr;
-  if (!screen || !screen->HasSurface()) return;
+void CModeCg::DrawScreen(CDirectDrawSurface* screen) {
   if (state_ == kViewing && view_.HasSurface()) {
     screen->Clear(0, 0, 0);
     screen->Blt(0, 0, std::min(view_.Width(), kScreenWidth), std::min(view_.Height(), kScreenHeight), &view_, view_x_,
@@ -278,7 +238,7 @@ void CModeCg::Draw() {
   if (faces_.HasSurface()) screen->Blt(kFaceX, kFaceY, kFaceSize, kFaceSize, &faces_, kFaceSize * group_, 0, 2);
   for (int p = kFirstTab; p <= kParts; ++p) {
     if (!PartActive(p)) continue;
-    const int look = LookOf(p);
+    const int look = LookOf(p, selected_);
     if (parts_[p].looks[look].source_x < 0) continue;
     if (p < kFirstPage) {
       DrawPart(parts_[p], look, &faces_, screen, 1);
@@ -294,22 +254,4 @@ void CModeCg::Draw() {
     screen->Blt(r.x, r.y, r.width, r.height, &thumbs_, (e % 4) * r.width, (e / 4) * r.height + kThumbHighlightOffset,
                 0);
   }
-}
-
-int CModeCg::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
-  const bool dialog = host_.screens && host_.screens->IsYesNoOpen();
-  switch (message) {
-    case WM_LBUTTONDOWN: pressed_ = true; break;
-    case WM_LBUTTONUP:
-      if (!dialog) {
-        clicked_ = true;
-        pressed_ = false;
-      }
-      break;
-    case WM_RBUTTONUP:
-      if (!dialog) right_clicked_ = true;
-      break;
-    default: break;
-  }
-  return CGameTask::OnMessage(window, message, wparam, lparam);
 }

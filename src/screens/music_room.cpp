@@ -3,11 +3,7 @@
 #include "audio/sound_channels.h"
 #include "core/constants.h"
 #include "core/log.h"
-#include "core/mouse.h"
-#include "platform/messages.h"
 #include "screens/title_screen.h"
-
-using namespace platform;
 
 namespace {
 
@@ -19,22 +15,17 @@ constexpr uint32_t kFadeMs = 1000;
 
 }  // namespace
 
-CModeSound::CModeSound(ExtrasHost host) : host_(std::move(host)) {
-  SetName(kTaskName);
-  SetReceiverName("CModeSound");
+CModeSound::CModeSound(ExtrasHost host) : CExtrasScreen(std::move(host), kTaskName, "CModeSound") {
   SetHandler(0, &CModeSound::Frame);
-  SetHandler(1, &CModeSound::Draw);
 }
 
 CModeSound::~CModeSound() = default;
 
-bool CModeSound::Open() {
-  if (open_) return false;
-  open_ = true;
-  Start(kPriority);
+bool CModeSound::Open() { return !IsOpen() && OpenScreen(); }
+
+void CModeSound::LoadPictures() {
   current_ = -1;
   selected_ = kNone;
-  pressed_ = clicked_ = right_clicked_ = false;
   if (host_.load_picture) {
     host_.load_picture(kBackground, &background_);
     host_.load_picture(kChip, &chip_);
@@ -45,37 +36,39 @@ bool CModeSound::Open() {
   std::string text;
   if (host_.load_list && host_.load_list(kList, &text)) items_ = ParseMusicList(text);
   if (host_.sound) host_.sound->SystemStop(0, kFadeMs);
-  return true;
 }
 
-int CModeSound::LookOf(int part) const {
+void CModeSound::FreePictures() {
+  for (CDirectDrawSurface* s : {&background_, &chip_, &function_chip_}) s->Release();
+}
+
+// The current item shows whether it plays: look 2 while system channel 1 plays, else look 1.
+int CModeSound::ItemLook(int part) const {
   const bool held = part == selected_ && pressed_;
   if (part == current_ + 1) {
     if (held) return 2;
     return host_.sound && host_.sound->SystemIsPlaying(kMusicChannel) ? 2 : 1;
   }
-  if (part != selected_) return 0;
-  return held ? 2 : 1;
+  return LookOf(part, selected_);
 }
 
 void CModeSound::Frame() {
-  int mx = 0, my = 0;
-  Mouse().GetPosition(&mx, &my);
-  selected_ = kNone;
-  if (!(host_.screens && host_.screens->IsYesNoOpen()))
-    for (int p = 1; p <= kParts; ++p)
-      if (PartContains(parts_[p], mx, my)) selected_ = p;
-  if (right_clicked_) {
-    Close();
-  } else if (clicked_) {
-    HandleClick();
+  if (!IsOpen()) return;
+  const bool movie = host_.movie_playing && host_.movie_playing();
+  if (state_ == kShown && !movie) {
+    selected_ = PartUnderMouse(parts_, kParts);
+    if (right_clicked_) {
+      state_ = kClosing;
+    } else if (clicked_) {
+      HandleClick();
+    }
   }
-  clicked_ = right_clicked_ = false;
+  EndOfFrame();
 }
 
 void CModeSound::HandleClick() {
   switch (selected_) {
-    case kClose: Close(); return;
+    case kClose: state_ = kClosing; return;
     case kGallery:
     case kSceneList:
       if (host_.sound) {
@@ -120,37 +113,21 @@ void CModeSound::PlayItem(int item) {
         host_.sound->SystemStop(0, 0);
         host_.sound->SystemStop(kMusicChannel, 0);
       }
-      if (host_.replay && host_.replay(file, kPlayMode)) {
-        open_ = false;
-        Finish();
-      }
+      Replay(file, kPlayMode);
       return;
     case MusicItemKind::kNone: return;
   }
 }
 
-void CModeSound::LeaveTo(StoryScreen screen) {
-  open_ = false;
-  Finish();
-  if (!host_.screens || !host_.screens->OpenScreen(screen, this)) {
-    open_ = true;
-    Start(kPriority);
-  }
-}
-
-void CModeSound::Close() {
+void CModeSound::Closed() {
   if (host_.sound) {
     for (int channel = 5; channel <= 19; ++channel) host_.sound->SystemStop(channel, 0);
     host_.sound->SystemStop(kMusicChannel, 0);
   }
-  open_ = false;
-  Finish();
-  if (host_.screens) host_.screens->OpenScreen(StoryScreen::kTitleWithoutIntro, nullptr);
+  OpenTitle();
 }
 
-void CModeSound::Draw() {
-  CDirectDrawSurface* screen = host_.screen ? host_.screen() : nullptr;
-  if (!screen || !screen->HasSurface()) return;
+void CModeSound::DrawScreen(CDirectDrawSurface* screen) {
   if (background_.HasSurface()) {
     screen->Blt(0, 0, kScreenWidth, kScreenHeight, &background_, 0, 0, 0);
   } else {
@@ -158,7 +135,7 @@ void CModeSound::Draw() {
   }
   for (int p = 1; p <= kParts; ++p) {
     if (p <= kItemParts && p > static_cast<int>(items_.size())) continue;
-    const int look = LookOf(p);
+    const int look = ItemLook(p);
     if (parts_[p].looks[look].source_x < 0) continue;
     if (p <= kItemParts) {
       DrawPart(parts_[p], look, &chip_, screen, 1);
@@ -166,22 +143,4 @@ void CModeSound::Draw() {
       DrawPart(parts_[p], look, &function_chip_, screen, 2);
     }
   }
-}
-
-int CModeSound::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
-  const bool dialog = host_.screens && host_.screens->IsYesNoOpen();
-  switch (message) {
-    case WM_LBUTTONDOWN: pressed_ = true; break;
-    case WM_LBUTTONUP:
-      if (!dialog) {
-        clicked_ = true;
-        pressed_ = false;
-      }
-      break;
-    case WM_RBUTTONUP:
-      if (!dialog) right_clicked_ = true;
-      break;
-    default: break;
-  }
-  return CGameTask::OnMessage(window, message, wparam, lparam);
 }

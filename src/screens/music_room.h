@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/game_task.h"
 #include "graphics/surface.h"
-#include "screens/cg_gallery.h"
 #include "screens/extras_lists.h"
+#include "screens/extras_screen.h"
 #include "screens/layout_parts.h"
 
-class CModeSound : public CGameTask {
+class CModeSound : public CExtrasScreen {
  public:
-  static constexpr uint32_t kPriority = 0x80000000u;
   static constexpr const char* kTaskName = "CModeSound::【サウンドモード】";
   static constexpr const char* kLayout = "system6-3.lib";
   static constexpr const char* kList = "サウンドリスト.csv";
@@ -29,28 +27,21 @@ class CModeSound : public CGameTask {
   ~CModeSound() override;
 
   bool Open();
-  bool IsOpen() const { return open_; }
   void Frame();
-  void Draw();
-  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
-                platform::LPARAM lparam) override;
 
   int CurrentItem() const { return current_; }
-  int SelectedPart() const { return selected_; }
   const std::vector<std::string>& Items() const { return items_; }
 
  private:
+  void LoadPictures() override;
+  void FreePictures() override;
+  void DrawScreen(CDirectDrawSurface* target) override;
+  void Closed() override;
   void HandleClick();
   void PlayItem(int item);
-  void Close();
-  void LeaveTo(StoryScreen screen);
-  int LookOf(int part) const;
+  int ItemLook(int part) const;
 
-  ExtrasHost host_;
-  bool open_ = false;
   int current_ = -1;
-  int selected_ = kNone;
-  bool pressed_ = false, clicked_ = false, right_clicked_ = false;
   bool movie_reported_ = false;
   std::vector<std::string> items_;
   LayoutPart parts_[kParts + 1] = {};

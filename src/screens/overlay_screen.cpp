@@ -18,10 +18,18 @@ COverlayScreen::~COverlayScreen() = default;
 
 void COverlayScreen::MousePosition(int* x, int* y) const { Mouse().GetPosition(x, y); }
 
+int COverlayScreen::OpenAlone() {
+  if (Listed()) return 0;
+  SetOwner(nullptr);
+  ClearCompletion();
+  BeginOpen();
+  return 1;
+}
+
 void COverlayScreen::BeginOpen() {
   open_ = true;
   Start(priority_);
-  clicked_ = pressed_ = refade_ = false;
+  clicked_ = pressed_ = right_clicked_ = refade_ = false;
   state_ = kOpening;
   LoadPictures();
 }
@@ -47,6 +55,16 @@ bool COverlayScreen::FadeTo(CDirectDrawSurface* to) {
   return true;
 }
 
+int COverlayScreen::PartUnderMouse(const LayoutPart* parts, int count, const std::function<bool(int)>& active) const {
+  if (DialogOpen()) return 0;
+  int mx = 0, my = 0;
+  MousePosition(&mx, &my);
+  int found = 0;
+  for (int p = 1; p <= count; ++p)
+    if ((!active || active(p)) && PartContains(parts[p], mx, my)) found = p;
+  return found;
+}
+
 void COverlayScreen::Resume() {
   fading_ = false;
   Start(priority_);
@@ -58,29 +76,27 @@ void COverlayScreen::Draw() {
     case kOpening:
       state_ = kShown;
       refade_ = true;
-      [[fallthrough]];
-    case kShown:
-      if (refade_) {
-        refade_ = false;
-        if (!after_.HasSurface()) after_.Create(kScreenWidth, kScreenHeight);
-        if (after_.HasSurface()) {
-          after_.Clear(0, 0, 0);
-          DrawScreen(&after_);
-          if (FadeTo(&after_)) return;
-        }
-        // nothing to fade on: shown at once
-      }
-      if (screen && screen->HasSurface()) DrawScreen(screen);
       break;
     case kClosing:
       state_ = kClosed;
       if (host_.redraw_owner && after_.HasSurface() && host_.redraw_owner(GetOwner(), &after_) && FadeTo(&after_))
         return;
       Finished();
-      break;
-    case kClosed: Finished(); break;
-    default: break;
+      return;
+    case kClosed: Finished(); return;
+    default: break;  // shown, or a state of the screen's own
   }
+  if (refade_) {
+    refade_ = false;
+    if (!after_.HasSurface()) after_.Create(kScreenWidth, kScreenHeight);
+    if (after_.HasSurface()) {
+      after_.Clear(0, 0, 0);
+      DrawScreen(&after_);
+      if (FadeTo(&after_)) return;
+    }
+    // nothing to fade on: shown at once
+  }
+  if (screen && screen->HasSurface()) DrawScreen(screen);
 }
 
 void COverlayScreen::Finished() {
@@ -107,7 +123,7 @@ int COverlayScreen::OnMessage(WindowHandle window, uint32_t message, WPARAM wpar
       break;
     case WM_RBUTTONUP:
       if (!DialogOpen()) {
-        RequestClose();
+        RightClicked();
         return 1;
       }
       break;

@@ -3,11 +3,7 @@
 #include "audio/sound_channels.h"
 #include "core/constants.h"
 #include "core/log.h"
-#include "core/mouse.h"
-#include "platform/messages.h"
 #include "screens/title_screen.h"
-
-using namespace platform;
 
 namespace {
 
@@ -18,31 +14,32 @@ constexpr uint32_t kFadeMs = 1000;
 
 }  // namespace
 
-CModeScene::CModeScene(ExtrasHost host) : host_(std::move(host)) {
-  SetName(kTaskName);
-  SetReceiverName("CModeScene");
+CModeScene::CModeScene(ExtrasHost host) : CExtrasScreen(std::move(host), kTaskName, "CModeScene") {
   SetHandler(0, &CModeScene::Frame);
-  SetHandler(1, &CModeScene::Draw);
 }
 
 CModeScene::~CModeScene() = default;
 
 bool CModeScene::Open(bool fresh) {
-  if (open_) return false;
-  open_ = true;
-  Start(kPriority);
+  if (IsOpen()) return false;
+  fresh_ = fresh;
+  return OpenScreen();
+}
+
+void CModeScene::LoadPictures() {
   LoadPartList(host_.load_layout, kLayout, parts_, kParts, "CModeScene::Open");
-  if (fresh) page_ = 0;
+  if (fresh_) page_ = 0;
   if (host_.load_picture) {
     host_.load_picture(kThumbs, &thumbs_);
     host_.load_picture(kFunctionChip, &function_chip_);
   }
   selected_ = kNone;
-  pressed_ = clicked_ = right_clicked_ = false;
-  if (host_.sound && !host_.sound->SystemIsPlaying(kMusicChannel))
-    host_.sound->SystemPlay(kMusicChannel, CTitle::kMusic, 0, 0);
+  StartTitleMusicUnless(kMusicChannel);
   BuildPage();
-  return true;
+}
+
+void CModeScene::FreePictures() {
+  for (CDirectDrawSurface* s : {&page_picture_, &clean_, &thumbs_, &function_chip_}) s->Release();
 }
 
 const ExtrasEntry* CModeScene::SlotEntry(int slot) const {
@@ -62,13 +59,7 @@ void CModeScene::BuildPage() {
   }
   clean_.Create(page_picture_.Width(), page_picture_.Height());
   clean_.Blt(0, 0, page_picture_.Width(), page_picture_.Height(), &page_picture_, 0, 0, 0);
-  list_.clear();
-  std::string text;
-  if (host_.load_list && host_.load_list(kList, &text)) {
-    std::vector<std::string> problems;
-    list_ = ParseExtrasList(text, kSceneListShape, &problems);
-    for (const std::string& problem : problems) EngineLog().Write(std::string(kList) + ": " + problem);
-  }
+  list_ = ReadList(kList, kSceneListShape);
   for (int s = 0; s < kSlots; ++s) {
     const ExtrasEntry* entry = SlotEntry(s);
     if (!entry) continue;
@@ -82,24 +73,17 @@ void CModeScene::BuildPage() {
   }
 }
 
-int CModeScene::LookOf(int part) const {
-  if (part != selected_) return 0;
-  return pressed_ ? 2 : 1;
-}
-
 void CModeScene::Frame() {
-  int mx = 0, my = 0;
-  Mouse().GetPosition(&mx, &my);
-  selected_ = kNone;
-  if (!(host_.screens && host_.screens->IsYesNoOpen()))
-    for (int p = 1; p <= kParts; ++p)
-      if (PartContains(parts_[p], mx, my)) selected_ = p;
-  if (right_clicked_) {
-    Close();
-  } else if (clicked_) {
-    HandleClick();
+  if (!IsOpen()) return;
+  if (state_ == kShown) {
+    selected_ = PartUnderMouse(parts_, kParts);
+    if (right_clicked_) {
+      state_ = kClosing;
+    } else if (clicked_) {
+      HandleClick();
+    }
   }
-  clicked_ = right_clicked_ = false;
+  EndOfFrame();
 }
 
 void CModeScene::HandleClick() {
@@ -109,7 +93,7 @@ void CModeScene::HandleClick() {
       page_ = (page_ + (selected_ == kNext ? 1 : kPages - 1)) % kPages;
       BuildPage();
       return;
-    case kClose: Close(); return;
+    case kClose: state_ = kClosing; return;
     case kGallery: LeaveTo(StoryScreen::kGallery); return;
     case kMusic:
       if (host_.sound) {
@@ -126,38 +110,24 @@ void CModeScene::HandleClick() {
     host_.sound->SystemStop(0, 0);
     host_.sound->SystemStop(kMusicChannel, kFadeMs);
   }
-  if (host_.replay && host_.replay(SlotEntry(last_slot_)->script, kPlayMode)) {
-    open_ = false;
-    Finish();
-  }
+  // The story keeps the page and slot for the replay's scene variables.
+  if (host_.scene_chosen) host_.scene_chosen(page_, last_slot_);
+  Replay(SlotEntry(last_slot_)->script, kPlayMode);
 }
 
-void CModeScene::LeaveTo(StoryScreen screen) {
-  open_ = false;
-  Finish();
-  if (!host_.screens || !host_.screens->OpenScreen(screen, this)) {
-    open_ = true;
-    Start(kPriority);
-  }
-}
-
-void CModeScene::Close() {
+void CModeScene::Closed() {
   if (host_.sound) {
     host_.sound->SystemStop(0, 0);
     host_.sound->SystemStop(kMusicChannel, 0);
     host_.sound->SystemPlay(kMusicChannel, CTitle::kMusic, 0, 0);
   }
-  open_ = false;
-  Finish();
-  if (host_.screens) host_.screens->OpenScreen(StoryScreen::kTitleWithoutIntro, nullptr);
+  OpenTitle();
 }
 
-void CModeScene::Draw() {
-  CDirectDrawSurface* screen = host_.screen ? host_.screen() : nullptr;
-  if (!screen || !screen->HasSurface()) return;
+void CModeScene::DrawScreen(CDirectDrawSurface* screen) {
   if (page_picture_.HasSurface()) screen->Blt(0, 0, kScreenWidth, kScreenHeight, &page_picture_, 0, 0, 0);
   for (int p = kPrevious; p <= kParts; ++p) {
-    const int look = LookOf(p);
+    const int look = LookOf(p, selected_);
     if (parts_[p].looks[look].source_x >= 0) DrawPart(parts_[p], look, &function_chip_, screen, 2);
   }
   if (selected_ >= 1 && selected_ <= kSlots && SlotUnlocked(selected_ - 1)) {
@@ -166,22 +136,4 @@ void CModeScene::Draw() {
     screen->Blt(r.x, r.y, r.width, r.height, &thumbs_, (f % 5) * r.width, (f / 5) * r.height + kThumbHighlightOffset,
                 2);
   }
-}
-
-int CModeScene::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
-  const bool dialog = host_.screens && host_.screens->IsYesNoOpen();
-  switch (message) {
-    case WM_LBUTTONDOWN: pressed_ = true; break;
-    case WM_LBUTTONUP:
-      if (!dialog) {
-        clicked_ = true;
-        pressed_ = false;
-      }
-      break;
-    case WM_RBUTTONUP:
-      if (!dialog) right_clicked_ = true;
-      break;
-    default: break;
-  }
-  return CGameTask::OnMessage(window, message, wparam, lparam);
 }

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/game_task.h"
 #include "graphics/surface.h"
-#include "screens/cg_gallery.h"
 #include "screens/extras_lists.h"
+#include "screens/extras_screen.h"
 #include "screens/layout_parts.h"
 
-class CModeScene : public CGameTask {
+class CModeScene : public CExtrasScreen {
  public:
-  static constexpr uint32_t kPriority = 0x80000000u;
   static constexpr const char* kTaskName = "CModeScene::【回想モード】";
   static constexpr const char* kLayout = "system6-2.lib";
   static constexpr const char* kList = "回想リストグループ1.csv";
@@ -30,31 +28,24 @@ class CModeScene : public CGameTask {
   ~CModeScene() override;
 
   bool Open(bool fresh);
-  bool IsOpen() const { return open_; }
   void Frame();
-  void Draw();
-  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
-                platform::LPARAM lparam) override;
 
   int Page() const { return page_; }
-  int SelectedPart() const { return selected_; }
   int LastSlot() const { return last_slot_; }
   bool SlotUnlocked(int slot) const;
 
  private:
+  void LoadPictures() override;
+  void FreePictures() override;
+  void DrawScreen(CDirectDrawSurface* target) override;
+  void Closed() override;
   void BuildPage();
   void HandleClick();
-  void Close();
-  void LeaveTo(StoryScreen screen);
-  int LookOf(int part) const;
   const ExtrasEntry* SlotEntry(int slot) const;
 
-  ExtrasHost host_;
-  bool open_ = false;
+  bool fresh_ = true;
   int page_ = 0;
   int last_slot_ = -1;
-  int selected_ = kNone;
-  bool pressed_ = false, clicked_ = false, right_clicked_ = false;
   std::vector<ExtrasPage> list_;
   LayoutPart parts_[kParts + 1] = {};
   CDirectDrawSurface page_picture_, clean_, thumbs_, function_chip_;

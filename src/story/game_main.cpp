@@ -892,4 +892,7 @@ void CGameMain::ScriptLoaded(const script::LoadedScript& script) {
 
 void CGameMain::ShowSceneTitle(std::string_view title, std::string_view date) { screens_.ShowSceneTitle(title, date); }
 
-void CGameMain::SceneListSelection(int* page, int* number) { *page = *number = 0; }
+void CGameMain::SceneListSelection(int* page, int* number) {
+  *page = scene_page_;
+  *number = scene_slot_;
+}

@@ -248,6 +248,12 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   void ScriptLoaded(const script::LoadedScript& script) override;
   void ShowSceneTitle(std::string_view title, std::string_view date) override;
   void SceneListSelection(int* page, int* number) override;
+  // The scene list's page and slot (from 0) of the scene it is about to replay: play mode 2 sets the scene
+  // page and number variables from them.
+  void SetSceneListSelection(int page, int slot) {
+    scene_page_ = page;
+    scene_slot_ = slot;
+  }
 
  private:
   std::function<void(const script::LoadedScript&)> script_loaded_;
@@ -339,6 +345,7 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   int arrow_ = kArrowNone;
   int title_return_request_ = 0;
   bool story_running_ = false;  // between StartGame and the end of the game
+  int scene_page_ = 0, scene_slot_ = 0;
 
   std::set<std::string, std::less<>> reported_;
 

@@ -6,35 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/mouse.h"
-#include "platform/messages.h"
-#include "support/fresh_process.h"
+#include "screens/extras_fixture.h"
 
 namespace {
 
-using namespace platform;
-
-class Screens : public CStoryScreens {
- public:
-  bool OpenScreen(StoryScreen screen, CGameTask*) override {
-    opened.push_back(screen);
-    return true;
-  }
-  void CloseStoryScreens() override {}
-  bool IsYesNoOpen() const override { return false; }
-  bool AskYesNo(int) override { return false; }
-  int YesNoAnswer() const override { return 0; }
-  int HitTestAtMouse() const override { return -1; }
-  bool IsButtonGroupVisible(int) const override { return false; }
-  void ShowButtonGroup(int, bool) override {}
-  void ShowSystemButtons(bool) override {}
-  void ShowSceneTitle(std::string_view, std::string_view) override {}
-  void ShowModes(bool, bool) override {}
-  std::vector<StoryScreen> opened;
-};
+using extras_test::Screens;
 
 // Slots 1 .. 12 in a row of 50-pixel squares at y 0, the tabs and page buttons below, then the functions.
-std::string Layout() {
+std::string GalleryLayout() {
   std::string text = "cg,24\nheading\n";
   for (int p = 1; p <= 24; ++p) {
     const int x = ((p - 1) % 12) * 60, y = ((p - 1) / 12) * 100;
@@ -52,14 +31,13 @@ constexpr const char* kDamagedList =
     "4,一枚,ＣＳＶ参照,nobody.bmp\n"
     "5,一枚,ＣＳＶ参照,ev_a.bmp\n";
 
-class Gallery : public testing_support::FreshProcess {
+class Gallery : public extras_test::Fixture {
  protected:
   void SetUp() override {
-    FreshProcess::SetUp();
-    ExtrasHost host;
+    Fixture::SetUp();
     host.screen = [] { return nullptr; };
     host.load_layout = [](std::string_view, std::string* text) {
-      *text = Layout();
+      *text = GalleryLayout();
       return true;
     };
     host.load_list = [](std::string_view name, std::string* text) {
@@ -69,30 +47,17 @@ class Gallery : public testing_support::FreshProcess {
     };
     host.variable = [](std::string_view name) { return name == "g_a" ? 1 : 0; };
     host.seen = [](std::string_view picture) { return picture == "ev_a.bmp"; };
-    host.replay = [this](std::string_view script, int mode) {
-      replays.push_back(std::string(script) + " " + std::to_string(mode));
-      return true;
-    };
-    host.screens = &screens;
-    gallery = std::make_unique<CModeCg>(std::move(host));
+    gallery = std::make_unique<CModeCg>(host);
   }
-  void ClickAt(int x, int y) {
-    Mouse().x_ = x;
-    Mouse().y_ = y;
-    gallery->OnMessage(nullptr, WM_LBUTTONDOWN, 0, 0);
-    gallery->OnMessage(nullptr, WM_LBUTTONUP, 0, 0);
-    gallery->Frame();
-  }
+  void ClickAt(int x, int y) { Fixture::ClickAt(gallery.get(), x, y); }
 
-  Screens screens;
-  std::vector<std::string> replays;
   std::unique_ptr<CModeCg> gallery;
 };
 
 TEST_F(Gallery, ADamagedListStillOpensWithItsGoodEntries) {
   ASSERT_TRUE(gallery->Open(true));
   EXPECT_FALSE(gallery->Open(true));  // already open
-  gallery->Frame();
+  RunFrame();
   EXPECT_EQ(gallery->State(), CModeCg::kList);
   const bool expected[] = {true, false, false, false, true, false};
   for (int s = 0; s < 6; ++s) EXPECT_EQ(gallery->SlotUnlocked(s), expected[s]) << s;
@@ -108,7 +73,7 @@ TEST_F(Gallery, ADamagedListStillOpensWithItsGoodEntries) {
 
 TEST_F(Gallery, TheThirdPageButtonOnlyInTheLastGroupAndAGroupWithoutAListIsEmpty) {
   ASSERT_TRUE(gallery->Open(true));
-  gallery->Frame();
+  RunFrame();
   ClickAt(7 * 60 + 5, 110);  // part 20: the third page, not in group 0
   EXPECT_EQ(gallery->Page(), 0);
   ClickAt(4 * 60 + 5, 110);  // part 17: the last group
@@ -119,8 +84,7 @@ TEST_F(Gallery, TheThirdPageButtonOnlyInTheLastGroupAndAGroupWithoutAListIsEmpty
   ClickAt(9 * 60 + 5, 110);  // part 22 does nothing
   EXPECT_TRUE(gallery->IsOpen());
   ClickAt(8 * 60 + 5, 110);  // part 21 closes, and the title opens
-  gallery->Frame();
-  gallery->Frame();
+  RunFrames(2);
   EXPECT_FALSE(gallery->IsOpen());
   EXPECT_EQ(screens.opened, std::vector<StoryScreen>{StoryScreen::kTitleWithoutIntro});
 }
