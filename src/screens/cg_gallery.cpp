@@ -6,6 +6,7 @@
 #include "audio/sound_channels.h"
 #include "core/constants.h"
 #include "core/log.h"
+#include "platform/messages.h"
 #include "screens/title_screen.h"
 
 namespace {
@@ -74,6 +75,7 @@ void CModeCg::LoadPictures() {
     host_.load_picture(kThumbs, &thumbs_);
   }
   selected_ = kNone;
+  treasure_key_ = false;
   viewed_entry_ = -1;
   viewed_name_.clear();
   StartTitleMusicUnless(kMusicChannel);
@@ -132,6 +134,8 @@ void CModeCg::Frame() {
       selected_ = PartUnderMouse(parts_, kParts, [this](int p) { return PartActive(p); });
       if (right_clicked_) {
         state_ = kClosing;
+      } else if (treasure_key_) {
+        LeaveTo(StoryScreen::kTreasure);
       } else if (clicked_) {
         HandleClick();
       }
@@ -147,7 +151,14 @@ void CModeCg::Frame() {
     }
     default: break;
   }
+  treasure_key_ = false;
   EndOfFrame();
+}
+
+int CModeCg::OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                       platform::LPARAM lparam) {
+  if (message == platform::WM_KEYUP && wparam == platform::VK_TAB && !DialogOpen()) treasure_key_ = true;
+  return CExtrasScreen::OnMessage(window, message, wparam, lparam);
 }
 
 void CModeCg::BackToList() {

@@ -2,7 +2,8 @@
 // CModeCg, the CG gallery: five groups of thumbnail pages ("CGリストグループ%d.csv"), whose entries unlock
 // through script variables or through the event-CG seen bits. Clicking an open picture entry shows its
 // pictures one after another over the whole screen (a larger picture follows the mouse); a script entry
-// replays its script. Right click goes back from a picture to the list, and from the list to the title.
+// replays its script. Right click goes back from a picture to the list, and from the list to the title. The
+// Tab key opens the treasure screen, which no part of the gallery or the title offers.
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,9 @@ class CModeCg : public CExtrasScreen {
   bool Open(bool fresh);
 
   void Frame();
+  // The Tab key at the list opens the treasure screen; the rest as every extras screen.
+  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
+                platform::LPARAM lparam) override;
 
   int Group() const { return group_; }
   int Page() const { return page_; }
@@ -66,6 +70,7 @@ class CModeCg : public CExtrasScreen {
   const ExtrasEntry* SlotEntry(int slot) const;
 
   bool fresh_ = true;
+  bool treasure_key_ = false;
   int group_ = 0, page_ = 0;
   int viewed_entry_ = -1, viewed_index_ = 0;
   std::string viewed_name_;

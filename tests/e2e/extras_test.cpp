@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/run_game.h"
 #include "support/temp_dir.h"
@@ -19,11 +21,14 @@ using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
-// The sample game with an entry that shows `picture` and goes back to the title.
-std::string Build(const TempDir& work, const std::string& picture, const std::string& first = "") {
+// The sample game with an entry that shows `picture` and goes back to the title; `files` replaces or adds
+// source files (name relative to the game's source folder, UTF-8 text).
+std::string Build(const TempDir& work, const std::string& picture, const std::string& first = "",
+                  const std::vector<std::pair<std::string, std::string>>& files = {}) {
   std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
   WriteFileText(work.File("src/msg/main.txt"),
                 first + "<ImageLoad 0," + picture + ">\n<Update Cross,100>\n<TW 30>\n<TitleReturn>\n");
+  for (const auto& [name, text] : files) WriteFileText(work.File("src/" + name), text);
   std::string out = work.File("game");
   std::string command =
       std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + out + "' > /dev/null 2>&1";
@@ -64,6 +69,11 @@ constexpr const char* kSlot1Open = "expect 106 150 108 76 #6E3B52 10\n";
 constexpr const char* kSlot1Locked = "expect 106 150 108 76 #502C40 10\n";
 constexpr const char* kSlot1Highlighted = "expect 106 150 108 76 #CB815C 10\n";  // the mouse over it
 constexpr const char* kSlot3Locked = "expect 546 150 108 76 #502C40 10\n";
+
+// The treasure screen's first cell, locked or showing Akane's sketch, and the first bonus button.
+constexpr const char* kFirstCellLocked = "expect 30 90 50 30 #CFD1EA 16\n";
+constexpr const char* kFirstCellAkane = "expect 30 90 50 30 #D89690 16\n";
+constexpr const char* kBonusDrawn = "expect 530 614 100 28 #D9607A 60\n";
 
 TEST(ExtrasPlay, TheGalleryOpensWhatTheStoryShowedAndKeepsTheRestLocked) {
   TempDir work, runtime;
@@ -113,6 +123,48 @@ TEST(ExtrasPlay, AMusicRoomPieceIsHeardAndStopsOnASecondClick) {
   r = Play(runtime, game, to_room + "click 160 126\nwait 30\nclick 160 126\nwait 30\n", wav);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_LT(LevelDb(wav, CapturedFrames(wav) - 20, 20), -80);
+}
+
+TEST(ExtrasPlay, AReplayedSceneFindsItsPageAndNumberInTheSceneVariables) {
+  TempDir work, runtime;
+  // Scene 2 of the second page replays a script that shows the morning only when the scene variables
+  // name that page and number (and the replay as a scene), and the night otherwise.
+  // (u8: the source files of the game are UTF-8, while this file's plain literals are compiled to Shift-JIS.)
+  const std::string list =
+      u8"回想リスト,試験\n番号,スクリプト,種類,変数1\n（一枚目）\n1,×,,\n【二枚目】\n1,×,,\n2,sv.txt,フラグ,g_"
+      u8"root001\n";
+  const std::string scene =
+      "<If right,(g_scene_page==2),&,(g_scene_no==2),&,(g_scene_mode==1)>\n<ImageLoad 0,bg_night.bmp>\n"
+      "<Update Cross,100>\n<TW 3000>\n<TitleReturn>\n[right]\n<ImageLoad 0,bg_morning.bmp>\n<Update Cross,100>\n"
+      "<TW 3000>\n<TitleReturn>\n";
+  const std::string game = Build(work, "bg_park.bmp", "<Mov g_root001,1>\n",
+                                 {{u8"dat/回想リストグループ1.csv", list}, {"msg/sv.txt", scene}});
+  // Title, gallery, scene list, its next page, the second scene; the replay shows the morning sky.
+  e2e::RunResult r = Play(runtime, game,
+                          std::string(kToTheGallery) + "click 640 720\nwait 30\nclick 240 720\nwait 30\n" +
+                              "click 300 190\nwait 40\nexpect 0 0 1024 200 #8FC3E8 40\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST(ExtrasPlay, TheTreasureScreenShowsWhatWasCollectedAndComesBackAfterItsBonusScript) {
+  TempDir work, runtime;
+  // Fifty treasures (2 .. 51), so that the first bonus script opens; the Tab key at the gallery opens the
+  // notebook.
+  std::string collect;
+  for (int n = 2; n <= 51; ++n) collect += "<Mov g_ts" + std::string(n < 10 ? "00" : "0") + std::to_string(n) + ",1>\n";
+  const std::string game = Build(work, "bg_park.bmp", collect);
+  const std::string to_notebook = std::string(kToTheGallery) + "key Tab\nwait 30\n";
+  // Treasure 1 is locked and the bonus button drawn; one row down the first cell is treasure 6 (Akane's
+  // sketch), and after the bonus scene the notebook is back on that row.
+  const std::string bonus = "click 580 628\nwait 60\n" + [] {
+    std::string clicks;
+    for (int i = 0; i < 14; ++i) clicks += "click 512 400\nwait 25\n";
+    return clicks;
+  }() + "wait 90\n";
+  e2e::RunResult r = Play(runtime, game,
+                          to_notebook + kFirstCellLocked + kBonusDrawn + "click 720 178\nwait 5\n" + kFirstCellAkane +
+                              bonus + kFirstCellAkane);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
 }  // namespace

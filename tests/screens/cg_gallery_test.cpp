@@ -89,4 +89,14 @@ TEST_F(Gallery, TheThirdPageButtonOnlyInTheLastGroupAndAGroupWithoutAListIsEmpty
   EXPECT_EQ(screens.opened, std::vector<StoryScreen>{StoryScreen::kTitleWithoutIntro});
 }
 
+TEST_F(Gallery, TheTabKeyHandsOverToTheTreasureScreen) {
+  ASSERT_TRUE(gallery->Open(true));
+  RunFrame();
+  gallery->OnMessage(nullptr, platform::WM_KEYDOWN, platform::VK_TAB, 0);
+  gallery->OnMessage(nullptr, platform::WM_KEYUP, platform::VK_TAB, 0);
+  RunFrame();
+  EXPECT_EQ(screens.opened, std::vector<StoryScreen>{StoryScreen::kTreasure});
+  EXPECT_FALSE(gallery->IsOpen());
+}
+
 }  // namespace
