@@ -277,6 +277,11 @@ void CGameApp::LoadSystemButtons(bool at_startup) {
 
 void CGameApp::OpenTitle(bool skip_demo) {
   buttons_->Detach();
+  if (screens_->TitleMenuAtOnce()) {
+    // Back from the extras, which the title left for with its menu ready to show at once.
+    title_->Resume();
+    return;
+  }
   title_->Open(skip_demo);
 }
 

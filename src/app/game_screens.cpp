@@ -11,6 +11,8 @@ bool CGameScreens::OpenScreen(StoryScreen screen, CGameTask* owner) {
     // The title is the application's own: it opens at the next frame.
     title_requested_ = true;
     title_skips_demo_ = screen == StoryScreen::kTitle;
+    // An extras screen (the owner) closes back to the title that opened it: its menu at once.
+    title_menu_at_once_ = screen == StoryScreen::kTitleWithoutIntro && owner != nullptr;
     return true;
   }
   if (opener_ && opener_(screen, owner)) return true;

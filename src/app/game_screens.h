@@ -54,6 +54,8 @@ class CGameScreens final : public CStoryScreens {
   }
   // Whether the title asked for skips the demo (leaving a normal game or the demo) or plays it first.
   bool TitleSkipsDemo() const { return title_skips_demo_; }
+  // The title asked for comes back as it was left, with its menu at once (an extras screen closed).
+  bool TitleMenuAtOnce() const { return title_menu_at_once_; }
   void SetPanicShowing(bool showing) { panic_ = showing; }
   // The extras screens (gallery, scene list, music room, treasure screen): opens one, fresh when a screen
   // of the menus asks (an owner is given) and as it was left when a replay returns; false when refused.
@@ -77,6 +79,7 @@ class CGameScreens final : public CStoryScreens {
   bool skip_shown_ = false, auto_shown_ = false;
   bool title_requested_ = false;
   bool title_skips_demo_ = true;
+  bool title_menu_at_once_ = false;
   CSystemButtonManager* buttons_ = nullptr;
   std::function<bool(int, CGameTask*)> open_save_load_;
   ExtrasOpener open_extras_;

@@ -18,7 +18,7 @@ bool CExtrasScreen::Replay(std::string_view script, int play_mode) {
 }
 
 void CExtrasScreen::OpenTitle() {
-  if (host_.screens) host_.screens->OpenScreen(StoryScreen::kTitleWithoutIntro, nullptr);
+  if (host_.screens) host_.screens->OpenScreen(StoryScreen::kTitleWithoutIntro, this);
 }
 
 void CExtrasScreen::StartTitleMusicUnless(int channel) {

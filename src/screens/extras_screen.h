@@ -51,7 +51,7 @@ class CExtrasScreen : public COverlayScreen {
   void LeaveTo(StoryScreen screen);
   // Replays `script` in `play_mode`; the screen leaves when the replay started.
   bool Replay(std::string_view script, int play_mode);
-  // Opens the title without its opening effect (every extras screen closes to it).
+  // Opens the title without its opening effect, its menu at once (every extras screen closes to it).
   void OpenTitle();
   // Starts the title music on system channel 1 unless `channel` is playing.
   void StartTitleMusicUnless(int channel);

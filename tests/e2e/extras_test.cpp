@@ -1,6 +1,7 @@
 // The extras screens played headless: a short story shows an event picture and returns to the title, the
 // title's extras entry opens the gallery, and the picture's entry is open there (its thumbnail drawn) while
 // an entry whose picture was never shown stays locked; clicking the open entry shows the picture itself.
+// The scene list, the music room and the treasure screen are played the same way.
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,9 @@ TEST(ExtrasPlay, TheGalleryOpensWhatTheStoryShowedAndKeepsTheRestLocked) {
   // second click returns to the list.
   e2e::RunResult r = Play(runtime, game,
                           std::string(kToTheGallery) + kSlot1Open + kSlot3Locked + "click 160 188\nwait 30\n" +
-                              "expect 0 0 1024 300 #996079 12\nclick 160 188\nwait 10\n" + kSlot1Highlighted);
+                              "expect 0 0 1024 300 #996079 12\nclick 160 188\nwait 20\n" + kSlot1Highlighted +
+                              // Closed, the gallery gives way to the title's menu at once (no demo first).
+                              "click 920 720\nwait 5\nexpect 404 412 216 32 #565983 12\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
