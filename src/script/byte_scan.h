@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "script/text_util.h"
 
@@ -39,6 +40,43 @@ inline size_t FindAny(const char* text, size_t from, size_t end, size_t readable
     }
   }
   return end;
+}
+
+// Whether the n bytes at a equal those at b, where 16 bytes from every 16-byte step may be read at both
+// (bytes up to a_readable at a, and b holds at least n rounded up to 16).
+inline bool SameBytes(const char* a, size_t a_readable, const char* b, size_t n) {
+  size_t k = 0;
+#if defined(__x86_64__)
+  for (; k < n && k + 16 <= a_readable; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    unsigned differ = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFF;
+    if (n - k < 16) differ &= (1u << (n - k)) - 1;
+    if (differ != 0) return false;
+  }
+#endif
+  return k >= n || std::memcmp(a + k, b + k, n - k) == 0;
+}
+
+// Copies n bytes from `from` (readable up to from_readable) to `to`, which holds n rounded up to 16: whole
+// 16-byte steps where they may be read (short copies of varying length go faster so than through memcpy).
+inline void CopyBytes(char* to, const char* from, size_t from_readable, size_t n) {
+  size_t k = 0;
+#if defined(__x86_64__)
+  for (; k < n && k + 16 <= from_readable; k += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+  }
+#endif
+  if (k < n) std::memcpy(to + k, from + k, n - k);
+}
+
+// Copies n bytes from `from` (readable up to from_readable) into `to`, which holds `capacity` bytes.
+inline void CopyWithin(char* to, size_t capacity, const char* from, size_t from_readable, size_t n) {
+  if (((n + 15) & ~size_t{15}) <= capacity) {
+    CopyBytes(to, from, from_readable, n);
+  } else {
+    std::memcpy(to, from, n);
+  }
 }
 
 // Whether offset p starts a character of a walk that took `known` (<= p) as the start of one. The bytes

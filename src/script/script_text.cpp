@@ -143,6 +143,37 @@ void UnitFrom(const char* text, uint32_t size, char* out, size_t out_size, char 
   result.stop = static_cast<uint32_t>(std::min<size_t>(i, size));
 }
 
+// FindDelimited for "<" and ">" without output, which also tells whether a "[" or a "/" stands between start
+// and the tag (when neither does, the run before the tag is its bytes as they stand).
+Delimited FindTag(const char* text, uint32_t size, uint32_t start, bool* plain) {
+  Delimited result;
+  std::string_view all(text, size);
+  size_t i = start;
+  *plain = true;
+  for (;;) {
+    i = std::min<size_t>(scan::FindAnyCharacter(text, i, size, size, std::array<char, 4>{'<', '/', '\0', '['}), size);
+    if (i >= size || text[i] == '\0') {
+      result.stop = static_cast<uint32_t>(i);
+      return result;
+    }
+    if (text[i] == '<') break;
+    *plain = false;
+    if (text[i] == '[') {
+      ++i;
+    } else if (i + 1 < size && text[i + 1] == '*') {
+      i = BehindBlockComment(all, i + 2, size);
+    } else if (i + 1 < size && text[i + 1] == '/') {
+      const void* lf = std::memchr(text + i + 2, '\n', size - i - 2);
+      i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : size;
+    } else {
+      ++i;
+    }
+  }
+  result.open = static_cast<uint32_t>(i);
+  UnitFrom(text, size, nullptr, 0, '>', &result);
+  return result;
+}
+
 }  // namespace
 
 Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* out, size_t out_size, char open,
@@ -184,6 +215,7 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
   // The run is collected in place when the output can hold any run.
   char local_run[kRunSize];
   char* run = out_size >= kRunSize ? out : local_run;
+  const size_t run_capacity = out_size >= kRunSize ? out_size : kRunSize;
   std::string_view all(text, size);
   size_t used = 0;
 
@@ -191,17 +223,18 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
   // (its bytes, which alone decide where it ends) so that the call returning it need not search it again.
   thread_local struct {
     uint32_t length = 0;
-    char bytes[kArgumentSize];
+    char bytes[kArgumentSize + 16];  // room for whole 16-byte compares
   } last_tag;
   Delimited d;
+  bool plain = true;
   if (last_tag.length != 0 && text[start] == '<' && last_tag.length <= size - start &&
-      std::memcmp(text + start, last_tag.bytes, last_tag.length) == 0) {
+      scan::SameBytes(text + start, size - start, last_tag.bytes, last_tag.length)) {
     d.found = true;
     d.open = start;
     d.close = d.stop = start + last_tag.length - 1;
     d.length = last_tag.length;
   } else {
-    d = FindDelimited(text, size, start, nullptr, 0, '<', '>');
+    d = FindTag(text, size, start, &plain);
   }
   last_tag.length = 0;
   if (!d.found) return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d.stop} + 1, size));
@@ -212,16 +245,40 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
   // The text run from start to the tag.
   const uint32_t end = d.open;
   uint32_t i = start;
+  if (plain) {
+    // Without labels and comments the run is the text as it stands: line breaks at its start dropped
+    // unless the window holds text, a lead byte without its second half before the tag dropped.
+    if (!window_has_text) {
+      while (i < end && (text[i] == '\r' || text[i] == '\n')) ++i;
+    }
+    const uint32_t stop = static_cast<uint32_t>(scan::WalkEnd(text, i, end));
+    if (stop - i <= kRunSize - 1) {
+      scan::CopyWithin(run, run_capacity, text + i, size - i, stop - i);
+      used = stop - i;
+    } else {
+      while (i < stop) {
+        const uint32_t n = IsLead(text[i]) ? 2 : 1;
+        if (used + n > kRunSize - 1) break;
+        std::memcpy(run + used, text + i, n);
+        used += n;
+        i += n;
+      }
+      seg.overflow = true;
+    }
+    i = end;
+  }
   while (i < end) {
-    // The characters up to the next byte that matters ("[", "/", CR, LF) are taken as they stand, in one
-    // copy when they all fit.
-    const uint32_t at =
-        static_cast<uint32_t>(scan::FindAnyCharacter(text, i, end, size, std::array<char, 4>{'[', '/', '\r', '\n'}));
+    // The characters up to the next byte that matters ("[", "/", and CR and LF while they would be
+    // dropped) are taken as they stand, in one copy when they all fit.
+    const uint32_t at = static_cast<uint32_t>(
+        used == 0 && !window_has_text
+            ? scan::FindAnyCharacter(text, i, end, size, std::array<char, 4>{'[', '/', '\r', '\n'})
+            : scan::FindAnyCharacter(text, i, end, size, std::array<char, 2>{'[', '/'}));
     if (at > i) {
       // A lead byte just before the tag has no second half: the walk drops it and stops there.
       const uint32_t stop = at == end ? static_cast<uint32_t>(scan::WalkEnd(text, i, end)) : at;
       if (used + (stop - i) <= kRunSize - 1) {
-        std::memcpy(run + used, text + i, stop - i);
+        scan::CopyWithin(run + used, run_capacity - used, text + i, size - i, stop - i);
         used += stop - i;
         i = stop;
         if (i < at) break;
@@ -283,14 +340,14 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
     size_t limit = std::min(kArgumentSize, out_size);
     if (limit) {
       size_t n = tag.size() < limit ? tag.size() : SjisPrefixLength(tag, limit - 1);
-      std::memcpy(out, tag.data(), n);
+      scan::CopyWithin(out, out_size, tag.data(), size - d.open, n);
       out[n] = '\0';
     }
     return d.close + 1;
   }
   if (d.length < kArgumentSize) {
     last_tag.length = static_cast<uint32_t>(d.length);
-    std::memcpy(last_tag.bytes, text + d.open, d.length);
+    scan::CopyBytes(last_tag.bytes, text + d.open, size - d.open, d.length);
   }
   // The run holds whole characters only.
   if (run == out) {
