@@ -143,35 +143,41 @@ void UnitFrom(const char* text, uint32_t size, char* out, size_t out_size, char 
   result.stop = static_cast<uint32_t>(std::min<size_t>(i, size));
 }
 
-// FindDelimited for "<" and ">" without output, which also tells whether a "[" or a "/" stands between start
-// and the tag (when neither does, the run before the tag is its bytes as they stand).
-Delimited FindTag(const char* text, uint32_t size, uint32_t start, bool* plain) {
-  Delimited result;
+// The search for the open character of FindDelimited, outside comments: only the open character, "/" and
+// NUL matter. True with result->open set when it was found, else false with result->stop. With `plain`, it
+// also tells whether a "[" or a "/" stands before the open character.
+template <bool kTrack>
+bool FindOpen(const char* text, uint32_t size, uint32_t start, char open, Delimited* result, bool* plain) {
   std::string_view all(text, size);
   size_t i = start;
-  *plain = true;
+  if constexpr (kTrack) *plain = true;
   for (;;) {
-    i = std::min<size_t>(scan::FindAnyCharacter(text, i, size, size, std::array<char, 4>{'<', '/', '\0', '['}), size);
+    i = std::min<size_t>(kTrack ? scan::FindAnyCharacter(text, i, size, size, std::array<char, 4>{open, '/', '\0', '['})
+                                : scan::FindAnyCharacter(text, i, size, size, std::array<char, 3>{open, '/', '\0'}),
+                         size);
     if (i >= size || text[i] == '\0') {
-      result.stop = static_cast<uint32_t>(i);
-      return result;
+      result->stop = static_cast<uint32_t>(i);
+      return false;
     }
-    if (text[i] == '<') break;
-    *plain = false;
-    if (text[i] == '[') {
-      ++i;
-    } else if (i + 1 < size && text[i + 1] == '*') {
+    if (text[i] == open) break;
+    if constexpr (kTrack) {
+      *plain = false;
+      if (text[i] == '[') {
+        ++i;
+        continue;
+      }
+    }
+    if (i + 1 < size && text[i + 1] == '*') {
       i = BehindBlockComment(all, i + 2, size);
     } else if (i + 1 < size && text[i + 1] == '/') {
       const void* lf = std::memchr(text + i + 2, '\n', size - i - 2);
       i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : size;
     } else {
-      ++i;
+      ++i;  // a "/" of its own
     }
   }
-  result.open = static_cast<uint32_t>(i);
-  UnitFrom(text, size, nullptr, 0, '>', &result);
-  return result;
+  result->open = static_cast<uint32_t>(i);
+  return true;
 }
 
 }  // namespace
@@ -180,27 +186,7 @@ Delimited FindDelimited(const char* text, uint32_t size, uint32_t start, char* o
                         char close) {
   Delimited result;
   if (out_size) out[0] = '\0';
-  std::string_view all(text, size);
-  size_t i = start;
-  // Up to the open character, outside comments: only the open character, "/" and NUL matter.
-  for (;;) {
-    i = std::min<size_t>(scan::FindAnyCharacter(text, i, size, size, std::array<char, 3>{open, '/', '\0'}), size);
-    if (i >= size || text[i] == '\0') {
-      result.stop = static_cast<uint32_t>(i);
-      return result;
-    }
-    if (text[i] == open) break;
-    if (i + 1 < size && text[i + 1] == '*') {
-      i = BehindBlockComment(all, i + 2, size);
-    } else if (i + 1 < size && text[i + 1] == '/') {
-      const void* lf = std::memchr(text + i + 2, '\n', size - i - 2);
-      i = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : size;
-    } else {
-      ++i;
-    }
-  }
-  result.open = static_cast<uint32_t>(i);
-  UnitFrom(text, size, out, out_size, close, &result);
+  if (FindOpen<false>(text, size, start, open, &result, nullptr)) UnitFrom(text, size, out, out_size, close, &result);
   return result;
 }
 
@@ -233,8 +219,8 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
     d.open = start;
     d.close = d.stop = start + last_tag.length - 1;
     d.length = last_tag.length;
-  } else {
-    d = FindTag(text, size, start, &plain);
+  } else if (FindOpen<true>(text, size, start, '<', &d, &plain)) {
+    UnitFrom(text, size, nullptr, 0, '>', &d);
   }
   last_tag.length = 0;
   if (!d.found) return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d.stop} + 1, size));
