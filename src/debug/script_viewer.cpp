@@ -162,21 +162,30 @@ bool CViewerScript::CopySelection() {
   return true;
 }
 
-bool CViewerScript::RunMain() { return host_.run && host_.run("main.txt", 0); }
+bool CViewerScript::Run(std::string_view file, uint32_t position) {
+  if (host_.run && host_.run(file, position)) {
+    status_.clear();
+    return true;
+  }
+  status_ = platform::SjisToUtf8(std::string(file)) + u8" を実行できませんでした（ゲームの進行中だけ実行できます）";
+  return false;
+}
+
+bool CViewerScript::RunMain() { return Run("main.txt", 0); }
 
 bool CViewerScript::RunFile(std::string_view name) {
   if (!IsDataFolderName(name)) {
     status_ = u8"データフォルダの外のファイルは選べません";
     return false;
   }
-  return host_.run && host_.run(name, 0);
+  return Run(name, 0);
 }
 
 bool CViewerScript::JumpToLine(size_t line) {
   if (line >= starts_.size() || file_.empty()) return false;
   if (host_.confirm && !host_.confirm("指定個所へ移動しますか？\r\n（※強制ジャンプなので処理に注意）", "TEST"))
     return false;
-  return host_.run && host_.run(file_, starts_[line]);
+  return Run(file_, starts_[line]);
 }
 
 std::string CViewerScript::Convert(std::string_view source, std::string_view target) {
@@ -218,6 +227,7 @@ void CViewerScript::Draw() {
   ImGui::SameLine();
   if (ImGui::Button(u8"コンバート")) tools_open_ = !tools_open_;
   if (tools_open_) DrawTools();
+  if (!tools_open_ && !status_.empty()) ImGui::TextUnformatted(status_.c_str());
 
   // The history (1115) and the JumpR stack (1120) side by side.
   float half = ImGui::GetContentRegionAvail().x * 0.5f;

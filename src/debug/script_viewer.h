@@ -99,9 +99,13 @@ class CViewerScript : public DebugPanel {
   bool JumpToLine(size_t line);
   // 1129: the scrambling tool; the text of its outcome (UTF-8), also shown under it.
   std::string Convert(std::string_view source, std::string_view target);
+  // The outcome of the last request or conversion that did not go through (UTF-8; empty after success).
+  const std::string& Status() const { return status_; }
 
  private:
   void UpdateTitle();
+  // Hands a run request to the story; the status line says when it could not.
+  bool Run(std::string_view file, uint32_t position);
   void DrawLines();
   void DrawTools();
 

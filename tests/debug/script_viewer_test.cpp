@@ -176,6 +176,13 @@ TEST(ScriptViewer, RequestsGoToTheStoryAndAForcedJumpAsksFirst) {
   EXPECT_EQ(f.runs, want);
   ASSERT_EQ(f.questions.size(), 2u);
   EXPECT_EQ(f.questions[0], "TEST:指定個所へ移動しますか？\r\n（※強制ジャンプなので処理に注意）");
+  EXPECT_TRUE(viewer.Status().empty());
+  // A story that cannot take the request (the title is on screen): the status line says so.
+  CViewerScript::Host refusing = f.Host();
+  refusing.run = [](std::string_view, uint32_t) { return false; };
+  CViewerScript idle(refusing);
+  EXPECT_FALSE(idle.RunMain());
+  EXPECT_NE(idle.Status().find(u8"main.txt を実行できませんでした"), std::string::npos) << idle.Status();
 }
 
 TEST(ScriptViewerConvert, ScramblesWithTheLibKeyAndUnscramblingGivesTheSourceBack) {

@@ -14,7 +14,10 @@
 #include <memory>
 
 #include "platform/debug_window.h"
+#include "platform/directory.h"
 #include "platform/sdl/window_sdl.h"
+#include "platform/settings_store.h"
+#include "platform/sjis.h"
 
 namespace platform {
 
@@ -269,7 +272,10 @@ class SdlDebugWindow final : public DebugWindow {
   void StartImGui() {
     context_ = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
+    // Where the author left the viewers, kept for the next time in the settings folder.
+    ini_path_ = ConfigHome() + "/ferrowind";
+    MakeDirectory(Utf8ToSjis(ConfigHome()));
+    io.IniFilename = MakeDirectory(Utf8ToSjis(ini_path_)) ? (ini_path_ += "/debug_window.ini").c_str() : nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     LoadDebugFont(16.0f);
@@ -316,6 +322,7 @@ class SdlDebugWindow final : public DebugWindow {
   std::vector<std::unique_ptr<DebugTexture>> textures_;
   DebugPicture picture_;
   bool close_requested_ = false;
+  std::string ini_path_;
 };
 
 }  // namespace
