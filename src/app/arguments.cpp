@@ -34,7 +34,8 @@ GAME_DIR is the data folder (the current folder when left out).
                   move X Y                        move the pointer (client pixels)
                   click X Y [left|right|middle]   move there, press, release once the press is handled
                   down X Y [button], up X Y [button]
-                  key NAME [down|up]              key names: Return, space, Escape, F1, S, Left ...
+                  key NAME [down|up]              key names: Return, space, Escape, F1, S, Left ...;
+                                                  gamepad buttons: PAD_A, PAD_B, PAD_START ...
                   wheel +1|-1                     one notch away from / toward the player
                   shot FILE.png                   write the picture the player would see
                   answer yes|no|ok|cancel         the answer of the next message box

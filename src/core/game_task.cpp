@@ -65,7 +65,7 @@ void CGameTask::SetSuspended(int suspended) {
 }
 
 int CGameTask::OnMessage(platform::WindowHandle, uint32_t message, platform::WPARAM wparam, platform::LPARAM) {
-  if ((message == platform::WM_KEYUP && wparam == platform::VK_RETURN) || message == platform::WM_LBUTTONUP ||
+  if ((message == platform::WM_KEYUP && platform::IsConfirmKey(wparam)) || message == platform::WM_LBUTTONUP ||
       message == platform::WM_RBUTTONUP) {
     decided1_ = 1;
     decided2_ = 1;

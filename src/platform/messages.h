@@ -123,6 +123,10 @@ inline constexpr uint32_t VK_GAMEPAD_MENU = 0xCF;  // Start
 inline constexpr uint32_t VK_GAMEPAD_VIEW = 0xD0;  // Back
 inline constexpr uint32_t VK_GAMEPAD_LEFT_THUMBSTICK_BUTTON = 0xD1;
 inline constexpr uint32_t VK_GAMEPAD_RIGHT_THUMBSTICK_BUTTON = 0xD2;
+// The keys that confirm and that go back where a screen reads keys itself (a dialog's answer, a movie
+// skipped, the decided flags of tasks): Enter or the gamepad's A, Esc or the gamepad's B.
+inline bool IsConfirmKey(WPARAM vk) { return vk == VK_RETURN || vk == VK_GAMEPAD_A; }
+inline bool IsBackKey(WPARAM vk) { return vk == VK_ESCAPE || vk == VK_GAMEPAD_B; }
 
 // Packing of coordinates and words, with the signed reading of the coordinate helpers: a position left of
 // or above the window (a captured drag) reads as a negative number, not as 65535.

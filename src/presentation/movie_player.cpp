@@ -242,7 +242,7 @@ void CMovieDxShow::FrameStep() {
 
 int CMovieDxShow::OnMessage(platform::WindowHandle, uint32_t message, platform::WPARAM wparam, platform::LPARAM) {
   const bool release =
-      (message == platform::WM_KEYUP && wparam == platform::VK_RETURN) || message == platform::WM_LBUTTONUP;
+      (message == platform::WM_KEYUP && platform::IsConfirmKey(wparam)) || message == platform::WM_LBUTTONUP;
   if (!release || skippable_ != 1 || loop_ != 0) return 0;
   if (services_.yes_no_open && services_.yes_no_open()) return 0;
   skipped_ = 1;

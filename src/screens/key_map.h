@@ -12,7 +12,8 @@
 // PAD_START, PAD_BACK, PAD_LEFTSTICK, PAD_RIGHTSTICK (a stick pressed in); any case. A button the file does
 // not name keeps its default: A 決定, B 取消, Y ウィンドウ消去, left shoulder ログ, right shoulder
 // スキップ２, Start コンフィグ, the others nothing. The d-pad and the left stick are the arrow keys and bind
-// to nothing. Other lines after the slot lines are free text, as before.
+// to nothing; where a screen reads Enter and Esc itself, A and B stand for them whatever they are bound to
+// (platform::IsConfirmKey, IsBackKey). Other lines after the slot lines are free text, as before.
 
 #include <array>
 #include <cstddef>

@@ -347,10 +347,10 @@ int CSystemButtonManager::OnMessage(WindowHandle, uint32_t message, WPARAM wpara
     case WM_RBUTTONDOWN: right_ = 3; return 0;
     case WM_RBUTTONUP: right_ = 2; return 0;
     case WM_KEYDOWN:
-      if (wparam == VK_RETURN) left_ = 3;
+      if (IsConfirmKey(wparam)) left_ = 3;
       return 0;
     case WM_KEYUP:
-      if (wparam == VK_RETURN) left_ = 2;
+      if (IsConfirmKey(wparam)) left_ = 2;
       return 0;
     default: return 0;
   }

@@ -231,11 +231,11 @@ int CTitle::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPAR
   bool dialog = host_.screens && host_.screens->IsYesNoOpen();
   switch (message) {
     case WM_KEYDOWN:
-      if (wparam == VK_RETURN && !dialog) pressed_ = true;
+      if (IsConfirmKey(wparam) && !dialog) pressed_ = true;
       idle_since_ = GetTickCount();
       break;
     case WM_KEYUP:
-      if (wparam == VK_RETURN && !dialog) {
+      if (IsConfirmKey(wparam) && !dialog) {
         clicked_ = true;
         pressed_ = false;
       }

@@ -121,8 +121,8 @@ int CYesNoManager::OnMessage(platform::WindowHandle, uint32_t message, platform:
       return 1;
     case WM_LBUTTONDOWN: return 1;
     case WM_KEYUP:
-      if (wparam == VK_RETURN) clicked_ = true;
-      if (wparam == VK_ESCAPE) answer_ = kNo, clicked_ = true;
+      if (IsConfirmKey(wparam)) clicked_ = true;
+      if (IsBackKey(wparam)) answer_ = kNo, clicked_ = true;
       return 1;
     case WM_LBUTTONUP: clicked_ = true; return 1;
     case WM_MOUSEMOVE: mouse_moved_ = true; return 0;

@@ -78,4 +78,27 @@ TEST(GamepadPlay, PadButtonsPlayAsTheKeysOfTheSameCommands) {
   EXPECT_TRUE(one[0] != keys[0]);
 }
 
+TEST(GamepadPlay, TheQuitQuestionIsAnsweredWithThePad) {
+  TempDir source, game;
+  BuildPages(source, game);
+  if (HasFatalFailure()) return;
+  // The close box asks. B answers no: the question is gone, so that the arrow and Enter after it do not
+  // answer it. The arrow to yes and A end the game. A alone chooses nothing; B then answers no.
+  struct Case {
+    const char* answer;
+    bool ends;
+  };
+  for (const Case& c : {Case{"key PAD_B\nwait 20\nkey Left\nwait 2\nkey Return\n", false},
+                        Case{"key Left\nwait 2\nkey PAD_A\n", true}, Case{"key PAD_A\nwait 20\nkey PAD_B\n", false}}) {
+    TempDir runtime;
+    WriteFileText(runtime.File("input.txt"),
+                  std::string("wait 60\nquit\nwait 20\n") + c.answer + "wait 30\nshot after.png\n");
+    e2e::RunResult r = e2e::RunGame(
+        {"--headless", "--story", "--input", runtime.File("input.txt"), "--capture", runtime.path(), game.path()},
+        runtime.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(std::filesystem::exists(runtime.File("after.png")), !c.ends) << c.answer;
+  }
+}
+
 }  // namespace
