@@ -67,7 +67,7 @@ struct HeavyScene {
     }
     scene.SetTint(1, 112, 66, 20, 96);  // sepia
     scene.SetTint(2, 40, 40, 120, 64);
-    scene.SetRotation(kRotated, presentation::kRotateRight, 0.0, static_cast<int>(kAngle), -1024, -1024, false);
+    scene.SetRotation(kRotated, {presentation::kRotateRight, 0.0, static_cast<int>(kAngle), -1024, -1024, false});
     scene.SetRate(kZoomed, kZoomRate);
     scene.SetLetterbox(true, true);
   }
@@ -86,7 +86,7 @@ void Compose(benchmark::State& state) {
 
 void Idle(benchmark::State& state) {
   HeavyScene h;
-  h.scene.SetRotation(kRotated, presentation::kRotateOff, 0, 0, 0, 0, true);
+  h.scene.SetRotation(kRotated, {presentation::kRotateOff, 0, 0, 0, 0, true});
   h.scene.SetLetterbox(false, true);
   h.scene.BeginUpdate();
   h.scene.SetAnimating(false);
