@@ -148,7 +148,7 @@ int FerroMain(int argc, char** argv, const platform::Backend& desktop) {
   if (!args.audio_out.empty())
     headless.audio_out = args.audio_out[0] == '/' ? args.audio_out : platform::WorkingFolder() + "/" + args.audio_out;
 
-  if (args.game_dir.empty()) args.game_dir = InstalledGameFolder();
+  if (args.game_dir.empty() && !args.folders) args.game_dir = InstalledGameFolder();
   // The data folder is the folder the game runs in.
   std::string error;
   if (!args.game_dir.empty() && !platform::EnterFolder(args.game_dir, &error)) {
