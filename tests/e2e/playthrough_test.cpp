@@ -1,8 +1,9 @@
 // The sample game's fourth chapter played from the title as a player plays it, through both of its routes:
 // the title (its music heard), a new game, the drink choice, the tarot reading, a quick save before the
 // decisive choice, Akane's route to her ending and back to the title, a new game with the quick save loaded,
-// Shizuku's route to her ending and back to the title, the quick save once more to the bad end, and the
-// gallery, the scene list and the music room with what was reached.
+// Shizuku's route to her ending and back to the title, the quick save once more (the flow chart showing
+// both routes reached) to the bad end, and the gallery, the scene list and the music room with what was
+// reached.
 // The option file, the read flags and the quick save are read back with the save tool; a second run with the
 // same files skips the pages read in the first and stops at the first choice.
 
@@ -58,6 +59,13 @@ constexpr const char* kSecondRow = "click 457 210\n";
 constexpr const char* kThirdRow = "click 457 274\n";
 constexpr const char* kCardAndYes = "wait 90\nclick 457 146\nwait 30\nclick 451 414\nwait 90\n";
 constexpr const char* kTitleSky = "expect 40 40 200 60 #262C55 24\n";
+// The flow chart (F11) at the decisive prompt after both routes: the fourth chapter marked as where the story
+// stands, both ways and Akane's ending reached, the bad end not yet; a right click closes it.
+constexpr const char* kFlowChart =
+    "key F11\nwait 40\nshot flow.png\n"
+    "expect 460 420 100 2 #EFC46B 16\nexpect 364 532 16 8 #EEEAE3 12\nexpect 790 528 14 4 #EEEAE3 12\n"
+    "expect 250 624 100 2 #1B1D33 16\nexpect 836 428 16 8 #4F5683 24\n"
+    "click 500 300 right\nwait 40\n";
 // Gallery and scene list slots, open (their thumbnail) or locked (the page as drawn).
 constexpr const char* kAkaneEndingOpen = "expect 766 150 108 76 #37515C 12\n";
 constexpr const char* kRooftopLocked = "expect 106 150 108 76 #502C40 10\n";
@@ -95,7 +103,7 @@ TEST(Playthrough, BothRoutesFromTheTitleToTheirEndingsAndTheGalleryShowsWhatWasR
       kStart + "key F6\nwait 60\nshot loaded.png\nclick 500 700\nwait 30\n" + kSecondRow + "wait 60\n" + Pages(4) +
       "expect 725 380 50 40 #FFFAF0 30\nshot lighthouse.png\n" + Pages(9) + "wait 400\n" + kTitleSky +
       // Once more from the quick save: the third way, home alone, to the bad end and the title.
-      kStart + "key F6\nwait 60\nclick 500 700\nwait 30\n" + kThirdRow + "wait 90\n" + Pages(2) +
+      kStart + "key F6\nwait 60\n" + kFlowChart + "click 500 700\nwait 30\n" + kThirdRow + "wait 90\n" + Pages(2) +
       "wait 90\nshot bad_end.png\n" + Pages(4) + "wait 200\n" + kTitleSky +
       // The gallery: Akane's ending open in the first group, the bad end's picture on its second page.
       "click 512 540\nwait 60\nshot gallery.png\n" + kAkaneEndingOpen + kRooftopLocked +
