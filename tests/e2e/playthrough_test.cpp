@@ -38,6 +38,12 @@ double LevelDb(const std::string& file, size_t first, size_t count) {
   return sum > 0 && n > 0 ? 10 * std::log10(sum / static_cast<double>(n)) : -200;
 }
 
+uint32_t U32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(k)]);
+  return v;
+}
+
 // What the save tool prints for `file`.
 std::string Show(const TempDir& runtime, const std::string& file) {
   const std::string out = runtime.File("show.txt");
@@ -74,6 +80,7 @@ constexpr const char* kShizukuEndingOpen = "expect 546 150 108 76 #896E4F 12\n";
 constexpr const char* kSceneRoutesOpen =
     "expect 630 150 140 80 #4A6D6B 12\nexpect 826 150 140 80 #5C668F 12\nexpect 42 300 140 80 #954F5E 12\n"
     "expect 42 150 140 80 #2A5B71 8\n";
+constexpr const char* kCafeWall = "expect 20 20 100 60 #684834 12\n";  // (not the reading's night sky)
 constexpr const char* kStart = "click 512 428\nwait 100\n";
 
 TEST(Playthrough, BothRoutesFromTheTitleToTheirEndingsAndTheGalleryShowsWhatWasReached) {
@@ -146,13 +153,23 @@ TEST(Playthrough, BothRoutesFromTheTitleToTheirEndingsAndTheGalleryShowsWhatWasR
   EXPECT_NE(kidoku.find("5\tpages read 11 of 13"), std::string::npos) << kidoku;
   EXPECT_NE(kidoku.find("6\tpages read 11 of 13"), std::string::npos) << kidoku;
 
-  // A second run with the same files: skip (F8) passes every page read before and stops at the drink.
-  WriteFileText(runtime.File("second.txt"),
-                std::string("wait 40\nclick 500 700\nwait 120\n") + kStart +
-                    "key F8\nwait 90\nshot skipped.png\nexpect 100 132 40 30 #2B3055 30\nquit\n");
+  // A second run with the same files, skipping only what was read (the skip-unread setting, offset 48 of the
+  // settings block in option.dat, set to 0): skip (F8) passes the pages read before and stops at the drink;
+  // after Hinata's blend, never chosen before, it refuses to skip its unread page.
+  std::string bytes = ReadFileText(game + "/sys/option.dat");
+  ASSERT_GE(bytes.size(), 8u);
+  const size_t setting = 8 + 48 * size_t{U32(bytes, 0)} + 292 * size_t{U32(bytes, 4)} + 48;
+  ASSERT_LT(setting + 4, bytes.size());
+  bytes.replace(setting, 4, std::string(4, '\0'));
+  WriteFileText(game + "/sys/option.dat", bytes);
+  WriteFileText(runtime.File("second.txt"), std::string("wait 40\nclick 500 700\nwait 120\n") + kStart +
+                                                "key F8\nwait 90\nshot skipped.png\nexpect 100 132 40 30 #2B3055 30\n" +
+                                                kSecondRow + "wait 90\nkey F8\nwait 90\n" + kCafeWall + "quit\n");
   r = e2e::RunGame({"--headless", "--input", runtime.File("second.txt"), "--capture", runtime.File("shots"), game},
                    runtime.path());
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(Show(runtime, game + "/sys/kidoku.dat").find("3\tpages read 34 of 39\toptions taken 5 of 6"),
+            std::string::npos);
 }
 
 }  // namespace
