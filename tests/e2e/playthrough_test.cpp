@@ -1,11 +1,11 @@
-// The sample game's fourth chapter played from the title as a player plays it, through both of its routes:
-// the title (its music heard), a new game, the drink choice, the tarot reading, a quick save before the
-// decisive choice, Akane's route to her ending and back to the title, a new game with the quick save loaded,
-// Shizuku's route to her ending and back to the title, the quick save once more (the flow chart showing
-// both routes reached) to the bad end, and the gallery, the scene list and the music room with what was
-// reached.
-// The option file, the read flags and the quick save are read back with the save tool; a second run with the
-// same files skips the pages read in the first and stops at the first choice.
+// The sample game played from the title as a player plays it. First its fourth chapter page by page through
+// all three ways of its decisive choice: the title (its music heard), a new game, the drink, the tarot
+// reading, a quick save before the decisive choice, Akane's route to her ending and back to the title, a new
+// game with the quick save loaded, Shizuku's route to her ending, the quick save once more (the flow chart
+// showing both routes reached) to the bad end, and the gallery, the scene list and the music room with what
+// was reached. The option file, the read flags and the quick save are read back with the save tool; a second
+// run with the same files skips only the pages read in the first. Then the whole story from the prologue,
+// skipping from choice to choice, to Akane's ending.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +170,50 @@ TEST(Playthrough, BothRoutesFromTheTitleToTheirEndingsAndTheGalleryShowsWhatWasR
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(Show(runtime, game + "/sys/kidoku.dat").find("3\tpages read 34 of 39\toptions taken 5 of 6"),
             std::string::npos);
+}
+
+// The whole story from the title, driven as an impatient player drives it: skip (F8, which passes unread
+// text too by default) runs to each choice or reading, where a pick is made and skip is switched on again.
+// The way home through the shops, the café on the town map, the wheel of fortune on the rooftop, the cocoa,
+// the moon, Akane's way. The flow chart at the decisive prompt has every chapter lit and the fourth marked;
+// after the ending the gallery and the scene list hold the first chapters' pictures and scenes.
+TEST(Playthrough, TheWholeStoryFromTheTitleWithSkipToAkanesEnding) {
+  TempDir runtime;
+  const std::string game = runtime.File("game");
+  std::filesystem::copy(FERRO_SAMPLE_GAME, game, std::filesystem::copy_options::recursive);
+  const std::string skip = "key F8\nwait 900\n";
+  auto pick = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nwait 5\nclick " + at + "\nwait 30\n";
+  };
+  // A card of a reading (the face-down card cannot be taken; the shuffle of a headless run is always the same)
+  // and the "yes" that takes it.
+  auto card = [&](int x, int y) { return pick(x, y) + "click 451 414\nwait 60\n"; };
+  const std::string steps =
+      // The demo, the title, a new game, the opening movie skipped by a click.
+      std::string("wait 40\nclick 500 700\nwait 120\n") + kStart + "click 500 700\nwait 60\n" +
+      // 序章 and 第一章 to the way home; the shops; the town map; the café.
+      skip + pick(457, 146) + skip + pick(330, 545) +
+      // 第二章 to its reading: the wheel of fortune; 第二章 and 第三章 to the drink: the cocoa.
+      skip + card(660, 120) + "key F8\nwait 1500\n" + pick(457, 146) +
+      // 第四章 to its reading: the moon; on to the decisive prompt, where the flow chart is looked at.
+      skip + card(457, 146) + skip + "key F11\nwait 40\nshot flow.png\n" +
+      "expect 460 132 100 2 #1B1D33 16\nexpect 460 420 100 2 #EFC46B 16\nexpect 576 140 16 8 #EEEAE3 12\n"
+      "expect 836 428 16 8 #4F5683 24\nclick 500 300 right\nwait 40\n" +
+      // Akane's way, her ending and its movie (a click after it), the title.
+      pick(457, 146) + skip + skip + "wait 300\nclick 500 700\nwait 200\n" + kTitleSky +
+      // The gallery: the dusk rooftop and the rain with the park open now; the scene list: the first chapter.
+      "click 512 540\nwait 60\nshot gallery.png\nexpect 106 150 108 76 #6E3B52 10\n"
+      "expect 546 150 108 76 #896E4F 12\n"
+      "click 640 720\nwait 60\nmove 500 640\nwait 3\nshot scenes.png\nexpect 42 150 140 80 #9C4D5B 12\n";
+  WriteFileText(runtime.File("play.txt"), steps + "quit\n");
+  e2e::RunResult r = e2e::RunGame(
+      {"--headless", "--input", runtime.File("play.txt"), "--capture", runtime.File("shots"), game}, runtime.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string option = Show(runtime, game + "/sys/option.dat");
+  for (const char* line : {"g_flow_menu_1\t1", "g_root001\t1", "g_root002\t1", "g_root003\t1", "g_root004\t1",
+                           "g_root005\t1", "g_root006\t1", "g_root007\t0", "g_zap001\t1", "g_zap002\t0", "G_clear\t1"})
+    EXPECT_NE(option.find(line), std::string::npos) << line << "\n" << option;
 }
 
 }  // namespace
