@@ -25,11 +25,11 @@ void CopyField(std::string_view text, char* out, size_t size) {
   std::memset(out + n, 0, size - n);
 }
 
-// A movie path from a save is opened only as a bare file name of the movie folder.
-bool BareFileName(const char* name) {
-  std::string_view s(name);
-  return !s.empty() && s[0] != '.' && s.find_first_of("\\/:") == std::string_view::npos &&
-         s.find("..") == std::string_view::npos;
+// The movie of a save is played again on load: its path must name a file of the movie folder, as the
+// movie command wrote it ("movie\\NAME").
+bool MovieFolderFile(const char* path) {
+  std::string name;
+  return presentation::CMovieDxShow::MovieFileName(path, &name);
 }
 
 void Tell(const std::string& text) {
@@ -182,7 +182,7 @@ int CGameMain::LoadSave(std::string_view name) {
   if (story::DecodeSave(bytes.data(), bytes.size(), save.get(), &error)) {
     if (!script::ReadScriptFile(files_, save->script, &check))
       error = std::string("the script ") + save->script + " of the save does not exist";
-    else if (save->movie.loop == 1 && !BareFileName(save->movie.path))
+    else if (save->movie.loop == 1 && !MovieFolderFile(save->movie.path))
       error = "the movie path of the save is not a file name of the movie folder";
     else
       error.clear();

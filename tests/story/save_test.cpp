@@ -381,6 +381,38 @@ TEST(SaveFile, PreviewTextIsCutWithoutSplittingACharacter) {
 
 namespace {
 
+// A looping image movie under the story is saved as the movie command names it, in the movie folder; such
+// a save loads (the fixture has no movie file, which the player is told apart), and a path that leaves the
+// folder is refused.
+TEST_F(SaveTest, ASaveWithALoopingMovieLoadsAndAPathOutOfTheMovieFolderIsRefused) {
+  ASSERT_EQ(game->WriteSave("save3.sav"), 1);
+  auto save = std::make_unique<story::SaveFile>();
+  std::string error;
+  {
+    const std::vector<uint8_t> good = FileBytes("save3.sav");
+    ASSERT_TRUE(story::DecodeSave(good.data(), good.size(), save.get(), &error)) << error;
+  }
+  struct Case {
+    const char* path;
+    int loads;
+  };
+  const Case cases[] = {{"movie\\clouds.mpg", 1}, {"movie/clouds.mpg", 1}, {"movie\\..\\gone.mpg", 0},
+                        {"clouds.mpg", 0},        {"C:\\clouds.mpg", 0},   {"movie\\", 0}};
+  for (const Case& c : cases) {
+    save->movie.loop = 1;
+    std::memset(save->movie.path, 0, sizeof save->movie.path);
+    std::strcpy(save->movie.path, c.path);
+    WriteBytes("movie.sav", story::EncodeSave(*save));
+    ClearMessageBoxHistory();
+    EXPECT_EQ(game->LoadSave("movie.sav"), c.loads) << c.path;
+    // A refusal says why; a loaded save may still say that the movie file itself is not there.
+    size_t refusals = 0;
+    for (const MessageBoxRecord& box : MessageBoxHistory())
+      refusals += box.text.find("not a file name of the movie folder") != std::string::npos;
+    EXPECT_EQ(refusals, c.loads ? 0u : 1u) << c.path;
+  }
+}
+
 TEST_F(SaveTest, QuickSaveAndQuickLoadUseSave99) {
   game->PerformCommand(12);  // quick save
   ASSERT_TRUE(game->SaveExists(story::kQuickSaveFile));
