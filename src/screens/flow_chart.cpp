@@ -211,9 +211,8 @@ bool CFlow::PartVisible(int part) const {
 int CFlow::LookOf(int part) const {
   if (part >= 1 && part <= kClosePart) {
     if (!PartVisible(part)) return -1;
-    int look = part == page_ + 1 ? 1 : 0;
-    if (part == selected_) look = pressed_ ? 2 : 1;
-    return look;
+    if (part == selected_) return COverlayScreen::LookOf(part, selected_);
+    return part == page_ + 1 ? 1 : 0;
   }
   int first, last;
   if (!PageRange(page_, &first, &last) || part < first || part > last || !PartVisible(part)) return -1;
@@ -262,14 +261,8 @@ void CFlow::SwitchPage(int page) {
 
 void CFlow::Frame() {
   if (host_.title_return_check) host_.title_return_check();
-  // Only the tabs and the close part answer the mouse; the last one under it wins.
-  selected_ = 0;
-  if (!DialogOpen()) {
-    int mx = -1, my = -1;
-    MousePosition(&mx, &my);
-    for (int part = 1; part <= kClosePart; ++part)
-      if (PartContains(parts_[part], mx, my)) selected_ = part;
-  }
+  // Only the tabs and the close part answer the mouse (a hidden tab too).
+  selected_ = PartUnderMouse(parts_, kClosePart);
   if (clicked_ && state_ == kShown && !Fading()) {
     // A tab switches pages even while it is not drawn.
     if (selected_ >= 1 && selected_ <= kPages) SwitchPage(selected_ - 1);

@@ -4,9 +4,6 @@
 #include <cstdlib>
 
 #include "core/constants.h"
-#include "platform/messages.h"
-
-using namespace platform;
 
 namespace {
 
@@ -161,22 +158,4 @@ void CTarot::DrawScreen(CDirectDrawSurface* target) {
   if (clicked_ && current_ != -1 && state_ == kShown && host_.screen.screens)
     host_.screen.screens->AskYesNo(kConfirmKind);
   clicked_ = false;
-}
-
-int CTarot::OnMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_LBUTTONDOWN: pressed_ = true; break;
-    case WM_LBUTTONUP:
-      if (!DialogOpen()) {
-        clicked_ = true;
-        pressed_ = false;
-      }
-      break;
-    case WM_RBUTTONUP:
-      if (!DialogOpen()) return 1;  // the reading is left only by choosing a card
-      break;
-    case WM_RBUTTONDOWN: return 1;
-    default: break;
-  }
-  return CGameTask::OnMessage(window, message, wparam, lparam);
 }

@@ -55,13 +55,12 @@ class CTarot final : public COverlayScreen {
   // The slot under the mouse whose card can be chosen, -1 for none.
   int HoverSlot() const;
 
-  int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
-                platform::LPARAM lparam) override;
-
  private:
   void DrawScreen(CDirectDrawSurface* target) override;
   void LoadPictures() override;
   void FreePictures() override;
+  // The reading is left only by choosing a card.
+  void RightClicked() override {}
   const TarotEntry* EntryOfSlot(int slot) const;
   void DrawFaded(CDirectDrawSurface* target, CDirectDrawSurface* picture, int x, int y, int opacity);
 

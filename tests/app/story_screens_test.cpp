@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,36 +11,18 @@
 #include "game_folder.h"
 #include "platform/window.h"
 #include "resources/archive_writer.h"
+#include "support/bitmap_files.h"
 #include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace platform;
+using testing_support::Bmp32;
 
 std::string Scrambled(std::string text) {
   ScrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), 0x51);
   return text;
-}
-
-// A 32-bit BMP (alpha in the fourth byte) of `width` x `height`, coloured by `colour(x, y)` as 0xAARRGGBB.
-template <class Colour>
-std::string Bmp32(int width, int height, Colour colour) {
-  std::string file(54 + 4 * width * height, '\0');
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  file[26] = 1;
-  file[28] = 32;
-  put32(34, static_cast<uint32_t>(4 * width * height));
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) put32(54 + 4 * ((height - 1 - y) * width + x), colour(x, y));
-  return file;
 }
 
 // Key map: left button decides, right button cancels, End is the panic key, F12 the affection screen.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/receiver.h"
 #include "core/task.h"
 #include "platform/messages.h"
+#include "support/bitmap_files.h"
 #include "support/fresh_process.h"
 
 namespace {
@@ -24,31 +24,11 @@ class Owner : public CGameTask {
   int resumed = 0;
 };
 
-// A BMP of `width` x `height` in one colour (0xRRGGBB): 32-bit with `alpha` in every pixel, or 24-bit
-// without an alpha plane.
+// A picture in one colour (0xRRGGBB): 32-bit with `alpha` in every pixel, or 24-bit without an alpha plane.
 std::string Bmp(int width, int height, uint32_t rgb, bool with_alpha, uint8_t alpha = 255) {
-  const int bytes = with_alpha ? 4 : 3;
-  const int row = (width * bytes + 3) & ~3;
-  std::string file(54 + static_cast<size_t>(row * height), '\0');
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  file[26] = 1;
-  file[28] = static_cast<char>(8 * bytes);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      size_t at = 54 + static_cast<size_t>(y * row + x * bytes);
-      file[at] = static_cast<char>(rgb & 0xFF);
-      file[at + 1] = static_cast<char>(rgb >> 8 & 0xFF);
-      file[at + 2] = static_cast<char>(rgb >> 16 & 0xFF);
-      if (with_alpha) file[at + 3] = static_cast<char>(alpha);
-    }
-  return file;
+  const uint32_t c = static_cast<uint32_t>(alpha) << 24 | rgb;
+  auto colour = [c](int, int) { return c; };
+  return with_alpha ? testing_support::Bmp32(width, height, colour) : testing_support::Bmp24(width, height, colour);
 }
 
 // Part p is a 20 x 20 square at (24 (p mod 40), 24 (p div 40)); tabs and close from "Flow_button.bmp"
