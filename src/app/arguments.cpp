@@ -47,6 +47,7 @@ GAME_DIR is the data folder (the current folder when left out).
                                                   (script, variables, surface, sound, task, settings);
                                                   the window opens with its first panel
                   shot-debug FILE.png             write the picture of the debug window
+                  debug-click X Y                 a left click at (X, Y) of the debug window
                   copy FROM TO                    write FROM (beside the script) over TO (in the game
                                                   folder), as an author saving a file (see --watch)
                 Lines starting with # are comments. An unknown line is an error with its number.

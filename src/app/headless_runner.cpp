@@ -149,6 +149,9 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, st
           w[1].compare(w[1].size() - 4, 4, ".png") != 0)
         return fail("expected: shot-debug FILE.png (a bare file name)");
       step.file = w[1];
+    } else if (verb == "debug-click") {
+      step.kind = InputStep::Kind::DebugClick;
+      if (n != 3 || !ParseInt(w[1], &step.a) || !ParseInt(w[2], &step.b)) return fail("expected: debug-click X Y");
     } else if (verb == "debug") {
       step.kind = InputStep::Kind::Debug;
       if (n < 2 || n > 3) return fail("expected: debug PANEL [on|off]");
@@ -294,6 +297,7 @@ void HeadlessRunner::Execute(const InputStep& step) {
     case InputStep::Kind::Shot: Shot(step.file); break;
     case InputStep::Kind::ShotDebug: ShotDebug(step.file); break;
     case InputStep::Kind::Debug: Debug(step); break;
+    case InputStep::Kind::DebugClick: DebugClick(step); break;
     case InputStep::Kind::Answer: QueueMessageBoxAnswer(step.answer); break;
     case InputStep::Kind::Quit: PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case InputStep::Kind::Expect:
@@ -435,6 +439,19 @@ void HeadlessRunner::ShotDebug(const std::string& file) {
     std::fprintf(stderr, "ferrowind: cannot write %s\n", path.c_str());
     ok_ = false;
   }
+}
+
+void HeadlessRunner::DebugClick(const InputStep& step) {
+  platform::DebugWindow* window = app_->DebugTools().Window().Platform();
+  if (!window) {
+    std::fprintf(stderr, "ferrowind: line %d: debug-click: the debug window is not open\n", step.line);
+    ok_ = false;
+    return;
+  }
+  const float x = static_cast<float>(step.a), y = static_cast<float>(step.b);
+  window->PostPointer(x, y, false);
+  window->PostPointer(x, y, true);
+  window->PostPointer(x, y, false);
 }
 
 void HeadlessRunner::Debug(const InputStep& step) {

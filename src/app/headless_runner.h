@@ -22,6 +22,7 @@
 //   debug PANEL [on|off]        show, hide or (without a flag) toggle a panel of the debug window: script,
 //                               variables, surface, sound, task, settings
 //   shot-debug FILE.png         write the picture of the debug window (an error while it is closed)
+//   debug-click X Y             a left click at (X, Y) of the debug window (pressed one frame, released the next)
 //   copy FROM TO                writes the file FROM (relative to the script's folder) over TO (relative to
 //                               the game folder), as an author saving a file while the game runs
 // A failed expect prints what it saw, keeps the picture in the capture folder and ends the run with exit 1.
@@ -50,6 +51,7 @@ struct InputStep {
     ExpectShot,
     Debug,
     ShotDebug,
+    DebugClick,
     Copy
   };
   Kind kind = Kind::Wait;
@@ -98,6 +100,7 @@ class HeadlessRunner {
   void Shot(const std::string& file);
   void ShotDebug(const std::string& file);
   void Debug(const InputStep& step);
+  void DebugClick(const InputStep& step);
   // False (explained on standard error, the picture kept) when the picture is not as expected.
   bool Expect(const InputStep& step);
   bool ExpectShot(const InputStep& step);

@@ -59,6 +59,14 @@ class DebugWindow {
   // What ImGui::Image takes for a texture.
   virtual void* ImageId(DebugTexture* texture) = 0;
 
+  // The headless window's pointer: each state (position in client pixels, left button held) is taken in by
+  // one frame, in order. The real window reads the desktop's pointer and ignores these.
+  virtual void PostPointer(float x, float y, bool left_down) {
+    (void)x;
+    (void)y;
+    (void)left_down;
+  }
+
   // How the window draws ("OpenGL 4.5 (Core Profile) Mesa ...", "SDL renderer software", "headless").
   virtual std::string Describe() const = 0;
 

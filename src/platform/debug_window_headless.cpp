@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <deque>
 #include <filesystem>
 
 #include "platform/debug_window.h"
@@ -56,6 +57,7 @@ class HeadlessDebugWindow final : public DebugWindow {
     ImGui::DestroyContext(context_);
     context_ = nullptr;
     textures_.clear();
+    pointer_.clear();
     drawn_ = false;
   }
 
@@ -66,6 +68,11 @@ class HeadlessDebugWindow final : public DebugWindow {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width_), static_cast<float>(height_));
     io.DeltaTime = 1.0f / 30.0f;
+    if (!pointer_.empty()) {
+      io.MousePos = ImVec2(pointer_.front().x, pointer_.front().y);
+      io.MouseDown[0] = pointer_.front().down;
+      pointer_.pop_front();
+    }
     ImGui::NewFrame();
     drawn_ = false;
   }
@@ -105,6 +112,7 @@ class HeadlessDebugWindow final : public DebugWindow {
 
   void SetClipboard(std::string_view utf8) override { Clipboard() = std::string(utf8); }
   std::string Describe() const override { return "headless, software rasteriser"; }
+  void PostPointer(float x, float y, bool left_down) override { pointer_.push_back({x, y, left_down}); }
 
  private:
   ImGuiContext* context_ = nullptr;
@@ -113,6 +121,11 @@ class HeadlessDebugWindow final : public DebugWindow {
   std::vector<std::unique_ptr<DebugTexture>> textures_;
   DebugPicture picture_;
   bool drawn_ = false;
+  struct Pointer {
+    float x, y;
+    bool down;
+  };
+  std::deque<Pointer> pointer_;
 };
 
 }  // namespace

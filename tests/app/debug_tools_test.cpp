@@ -172,4 +172,40 @@ TEST_F(DebugTools, EveryMenuItemReachesTheCommandOfTheGamesWindow) {
   EXPECT_LT(step, 40) << "the quit item asked the quit question";
 }
 
+TEST_F(DebugTools, ClicksOnTheMenuBarOfTheWindowShowTheViewers) {
+  // Where the headless window (IPA Gothic, 16 pixels) has its menu "ビュア" and two of its items.
+  const float kViewerMenu[2] = {110, 11}, kTaskItem[2] = {150, 58}, kVariablesItem[2] = {130, 122};
+  auto click = [this](const float(&at)[2]) {
+    platform::DebugWindow* window = app->DebugTools().Window().Platform();
+    ASSERT_NE(window, nullptr);
+    window->PostPointer(at[0], at[1], false);
+    window->PostPointer(at[0], at[1], true);
+    window->PostPointer(at[0], at[1], false);
+  };
+  bool done = false;
+  app->SetFrameHook([&](uint64_t frame) {
+    CDebugTools& tools = app->DebugTools();
+    switch (frame) {
+      case 5: Key(VK_F1 + 4); break;
+      case 7: click(kViewerMenu); break;
+      case 12: click(kTaskItem); break;  // sent to the game's window, performed by the application
+      case 18:
+        EXPECT_TRUE(tools.TaskViewer().Visible());
+        EXPECT_FALSE(tools.VariableViewer().Visible());
+        click(kViewerMenu);
+        break;
+      case 23: click(kVariablesItem); break;  // a panel without a command: shown at once
+      case 28:
+        EXPECT_TRUE(tools.VariableViewer().Visible());
+        EXPECT_TRUE(tools.ScriptViewer().Visible());
+        done = true;
+        return false;
+      default: break;
+    }
+    return frame < 60;
+  });
+  app->Run(CZEKApp::RunOptions{});
+  EXPECT_TRUE(done);
+}
+
 }  // namespace

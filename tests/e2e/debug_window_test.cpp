@@ -35,6 +35,9 @@ TEST(DebugWindowRun, TheDebugStepOpensThePanelsAndShotDebugTakesTheWindowsPictur
                                  "debug variables on\n"
                                  "wait 2\n"
                                  "shot-debug both.png\n"
+                                 "debug-click 110 11\n"
+                                 "wait 3\n"
+                                 "shot-debug menu.png\n"
                                  "shot game.png\n");
   e2e::RunResult r = e2e::RunGame(
       {"--headless", "--story", "--input", runtime.File("steps.txt"), "--capture", runtime.path(), FERRO_SAMPLE_GAME},
@@ -55,6 +58,10 @@ TEST(DebugWindowRun, TheDebugStepOpensThePanelsAndShotDebugTakesTheWindowsPictur
   // The variable viewer opened over the script viewer: a different picture of the same size.
   EXPECT_EQ(both.Width(), 960);
   EXPECT_NE(Colours(both), colours);
+  // A click on the menu bar opens the viewer menu over them.
+  CDIB menu;
+  ASSERT_EQ(menu.ReadFile(runtime.File("menu.png")), 0);
+  EXPECT_NE(Colours(menu), Colours(both));
 }
 
 TEST(DebugWindowRun, AnUnknownPanelOrAShotOfTheClosedWindowFailsTheRun) {
