@@ -11,7 +11,7 @@ constexpr const char* kBackground = "bgm_BG.bmp";
 constexpr const char* kChip = "bgm_chip.bmp";
 constexpr const char* kFunctionChip = "function_chip.bmp";
 constexpr int kMusicChannel = 1;
-constexpr uint32_t kFadeMs = 1000;
+constexpr uint32_t kMusicFadeMs = 1000;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void CModeSound::LoadPictures() {
   items_.clear();
   std::string text;
   if (host_.load_list && host_.load_list(kList, &text)) items_ = ParseMusicList(text);
-  if (host_.sound) host_.sound->SystemStop(0, kFadeMs);
+  if (host_.sound) host_.sound->SystemStop(0, kMusicFadeMs);
 }
 
 void CModeSound::FreePictures() {
@@ -74,7 +74,7 @@ void CModeSound::HandleClick() {
       if (host_.sound) {
         host_.sound->SystemStop(0, 0);
         host_.sound->SystemStop(kMusicChannel, 0);
-        host_.sound->SystemPlay(kMusicChannel, CTitle::kExtrasMusic, 1, kFadeMs);
+        host_.sound->SystemPlay(kMusicChannel, CTitle::kExtrasMusic, 1, kMusicFadeMs);
       }
       LeaveTo(selected_ == kGallery ? StoryScreen::kGallery : StoryScreen::kSceneList);
       return;

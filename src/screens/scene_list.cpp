@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kThumbs = "scene_thumb.bmp";
 constexpr const char* kFunctionChip = "function_chip.bmp";
 constexpr int kMusicChannel = 1;
-constexpr uint32_t kFadeMs = 1000;
+constexpr uint32_t kMusicFadeMs = 1000;
 
 }  // namespace
 
@@ -97,8 +97,8 @@ void CModeScene::HandleClick() {
     case kGallery: LeaveTo(StoryScreen::kGallery); return;
     case kMusic:
       if (host_.sound) {
-        host_.sound->SystemStop(0, kFadeMs);
-        host_.sound->SystemStop(kMusicChannel, kFadeMs);
+        host_.sound->SystemStop(0, kMusicFadeMs);
+        host_.sound->SystemStop(kMusicChannel, kMusicFadeMs);
       }
       LeaveTo(StoryScreen::kMusicRoom);
       return;
@@ -108,7 +108,7 @@ void CModeScene::HandleClick() {
   last_slot_ = selected_ - 1;
   if (host_.sound) {
     host_.sound->SystemStop(0, 0);
-    host_.sound->SystemStop(kMusicChannel, kFadeMs);
+    host_.sound->SystemStop(kMusicChannel, kMusicFadeMs);
   }
   // The story keeps the page and slot for the replay's scene variables.
   if (host_.scene_chosen) host_.scene_chosen(page_, last_slot_);

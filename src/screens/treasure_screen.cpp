@@ -24,7 +24,7 @@ constexpr int kCountY = 110, kHundredsX = 589, kTensX = 612, kUnitsX = 635;
 constexpr int kKnobSourceX = 24, kKnobSourceY = 52;
 constexpr int kNumberSize = 14;
 constexpr int kBgmChannel = 0, kMusicChannel = 1;
-constexpr uint32_t kFadeMs = 1000;
+constexpr uint32_t kMusicFadeMs = 1000;
 
 // The row last shown survives closing: a bonus replay returns to it.
 int g_last_row = 0;
@@ -148,7 +148,7 @@ void CModeRemix::HandleClick() {
 
 void CModeRemix::Closed() {
   if (with_music_ && host_.sound) {
-    host_.sound->SystemStop(kBgmChannel, kFadeMs);
+    host_.sound->SystemStop(kBgmChannel, kMusicFadeMs);
     if (!host_.sound->SystemIsPlaying(kMusicChannel)) host_.sound->SystemPlay(kMusicChannel, CTitle::kMusic, 0, 0);
   }
   OpenTitle();
