@@ -109,7 +109,7 @@ bool CModeRemix::OnKnob(int mx, int my) const {
 void CModeRemix::Frame() {
   if (!IsOpen()) return;
   if (state_ == kShown) {
-    selected_ = PartUnderMouse(parts_, kParts, [this](int p) { return PartShown(p); });
+    selected_ = PartUnderMouse(parts_, kParts);  // a bonus not yet open is hit but does nothing
     if (dragging_) {
       int mx = 0, my = 0;
       MousePosition(&mx, &my);
