@@ -283,8 +283,7 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
     }
     char c = text[i];
     if (c == '[') {
-      ++i;
-      while (i < end && text[i] != ']') i += IsLead(text[i]) ? 2 : 1;
+      i = static_cast<uint32_t>(scan::FindAnyCharacter(text, i + 1, end, size, std::array<char, 1>{']'}));
       i = std::min(i + 1, end);
       continue;
     }
