@@ -6,48 +6,24 @@
 #   tests/smoke/scaled_smoke.sh BINARY GAME_DIR
 set -euo pipefail
 binary="$1"; game="$2"
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  cp "$work/screen.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-scaled-smoke-failure.png}" 2>/dev/null || true
-  cat "$work/game.log" >&2 || true
-  echo "scaled smoke: $1 (screen kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-scaled-smoke-failure.png})" >&2
-  exit 1
-}
+here="$(cd "$(dirname "$0")" && pwd)"
+smoke_name="scaled smoke"
+smoke_png=/tmp/ferro-scaled-smoke-failure.png
+# shellcheck source=tests/smoke/smoke_lib.sh
+. "$here/smoke_lib.sh"
 
-display=""
-for n in $(seq 151 180); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "scaled smoke: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pid=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+smoke_free_display 151 180 || { echo "scaled smoke: no free X display" >&2; exit 1; }
+smoke_xvfb 1920x1080x24
 
 export DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
 "$binary" "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the game window did not appear"
+smoke_wait_window
 sleep 1
 # 1600 x 1000 at the screen's corner: the 1024 x 768 picture becomes 1333 x 1000 at x 133 (scale 1000/768).
 xdotool windowmove "$window" 0 0 windowsize "$window" 1600 1000
 sleep 1
 
-shoot() {
-  xwd -root -silent > "$work/screen.xwd"
-  convert "$work/screen.xwd" "$work/screen.png"
-}
 mean() { convert "$work/screen.png" -crop "$1" -format '%[fx:int(255*mean)]' info:; }
 # The START entry of the menu, (392, 404) 240 x 48 in the game, on the screen.
 start_button() { convert "$work/screen.png" -crop 312x62+643+526 -format "$1" info:; }

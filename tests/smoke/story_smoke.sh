@@ -7,46 +7,20 @@
 set -euo pipefail
 binary="$1"; game="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  cp "$work/screen.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-story-smoke-failure.png}" 2>/dev/null || true
-  cat "$work/game.log" >&2 || true
-  echo "story smoke: $1 (screen kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-story-smoke-failure.png})" >&2
-  exit 1
-}
+smoke_name="story smoke"
+smoke_png=/tmp/ferro-story-smoke-failure.png
+# shellcheck source=tests/smoke/smoke_lib.sh
+. "$here/smoke_lib.sh"
 
-display=""
-for n in $(seq 121 150); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "story smoke: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pid=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+smoke_free_display 121 150 || { echo "story smoke: no free X display" >&2; exit 1; }
+smoke_xvfb 1280x1024x24
 
 export DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
-# A copy of its own: pages read in earlier runs of the folder would show in the read colour.
-cp -r "$game" "$work/game" && rm -rf "$work/game/sys" "$work/game/save"
+smoke_game_copy
 "$binary" --story "$work/game" >"$work/game.log" 2>&1 &
 game_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the game window did not appear"
+smoke_wait_window
 
-shoot() {
-  xwd -root -silent > "$work/screen.xwd"
-  convert "$work/screen.xwd" "$work/screen.png"
-}
 # The mean of the window's text band (x 140..900, y 748..838 on the screen: the window sits at (128, 128)).
 band() { convert "$work/screen.png" -crop 760x90+140+748 -format "$1" info:; }
 

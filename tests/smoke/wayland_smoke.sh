@@ -10,32 +10,23 @@
 #   tests/smoke/wayland_smoke.sh BINARY GAME_DIR
 set -euo pipefail
 binary="$1"; game="$2"
-work="$(mktemp -d)"
-chmod 700 "$work"
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "${weston_pid:-}" ] && kill "$weston_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+here="$(cd "$(dirname "$0")" && pwd)"
+smoke_name="wayland smoke"
+smoke_png=/tmp/ferro-wayland-failure.png
+# shellcheck source=tests/smoke/smoke_lib.sh
+. "$here/smoke_lib.sh"
 skip() { echo "wayland smoke: skipped: $*"; exit 0; }
+# The screen kept on a failure is the compositor's last screenshot.
 fail() {
   cat "$work/game.log" >&2 2>/dev/null || true
-  [ -n "${shot:-}" ] && [ -f "$shot" ] && cp "$shot" "${SMOKE_FAILURE_PNG:-/tmp/ferro-wayland-failure.png}"
+  [ -n "${shot:-}" ] && [ -f "$shot" ] && cp "$shot" "$smoke_png"
   echo "wayland smoke: $*" >&2
   exit 1
 }
 
 command -v weston >/dev/null 2>&1 || skip "weston is not installed"
-display=""
-for n in $(seq 121 150); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || skip "no free X display for the compositor"
-Xvfb "$display" -screen 0 1400x1100x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pid=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+smoke_free_display 121 150 || skip "no free X display for the compositor"
+smoke_xvfb 1400x1100x24
 
 export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
 socket="ferro-wayland-$$"

@@ -6,49 +6,29 @@
 #   tests/smoke/window_smoke.sh BINARY GAME_DIR
 set -euo pipefail
 binary="$1"; game="$2"
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+here="$(cd "$(dirname "$0")" && pwd)"
+smoke_name="smoke"
+smoke_png=/tmp/ferro-smoke-failure.png
+# shellcheck source=tests/smoke/smoke_lib.sh
+. "$here/smoke_lib.sh"
 
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "smoke: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pid=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+smoke_free_display 90 120 || { echo "smoke: no free X display" >&2; exit 1; }
+smoke_xvfb 1280x1024x24
 
 export DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work"
 "$binary" --show bg_morning.bmp --stats "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
 
 # Wait for the window, then for the picture in it.
-window=""
-for _ in $(seq 100); do
-  # Found by its class: the title may carry the game's last error line.
-  window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { cat "$work/game.log" >&2; echo "smoke: the game window did not appear" >&2; exit 1; }
+smoke_wait_window
 sleep 1
-xwd -root -silent > "$work/screen.xwd"
-convert "$work/screen.xwd" "$work/screen.png"
+shoot
 # The window sits centred at (128, 128); the morning sky at its top is light blue, the ground dark green.
 sky="$(convert "$work/screen.png" -format '%[fx:int(255*p{640,150}.b)]' info:)"
 ground="$(convert "$work/screen.png" -format '%[fx:int(255*p{640,850}.g)]' info:)"
 outside="$(convert "$work/screen.png" -format '%[fx:int(255*(p{20,20}.r+p{20,20}.g+p{20,20}.b))]' info:)"
 echo "smoke: sky blue $sky, ground green $ground, outside $outside"
-[ "$sky" -gt 150 ] && [ "$ground" -gt 40 ] && [ "$outside" -eq 0 ] || {
-  cp "$work/screen.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png}"
-  echo "smoke: the screen does not show the picture (kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png})" >&2
-  exit 1
-}
+[ "$sky" -gt 150 ] && [ "$ground" -gt 40 ] && [ "$outside" -eq 0 ] || fail "the screen does not show the picture"
 
 # The session asks the game to end (as closing its last window does): it must quit cleanly.
 kill -TERM "$game_pid"
@@ -65,40 +45,26 @@ printf 'wait 5\nexpect 300 20 400 60 #97C7E9 8\nexpect-shot window.png\n' > "$wo
 "$binary" --headless --show bg_morning.bmp --input "$work/same.txt" --capture "$work" "$game" \
   >"$work/headless.log" 2>&1 || {
   cat "$work/headless.log" >&2
-  cp "$work/window.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png}"
-  echo "smoke: the window does not show what the headless run shows (kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png})" >&2
-  exit 1
+  cp "$work/window.png" "$work/screen.png"
+  fail "the window does not show what the headless run shows"
 }
 echo "smoke: the window shows the headless picture exactly"
 
 # Full screen on a desktop as wide as the game, then the session ends the game.
 kill "$x_pid" 2>/dev/null || true
 wait "$x_pid" 2>/dev/null || true
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pid=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+smoke_xvfb 1024x768x24
 "$binary" --show bg_morning.bmp "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xwininfo -root -tree 2>/dev/null | grep -F '("ferrowind"' | awk '{print $1}' | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { cat "$work/game.log" >&2; echo "smoke: the game window did not appear (1024x768)" >&2; exit 1; }
+smoke_wait_window 1024x768
 sleep 1
 xdotool key --window "$window" F4
 sleep 1
-xwd -root -silent > "$work/screen.xwd"
-convert "$work/screen.xwd" "$work/screen.png"
+shoot
 # Full screen: the picture fills the desktop, the sky at its top left.
 sky="$(convert "$work/screen.png" -format '%[fx:int(255*p{10,10}.b)]' info:)"
 echo "smoke: full screen on 1024x768, sky blue $sky"
-[ "$sky" -gt 150 ] || {
-  cp "$work/screen.png" "${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png}"
-  echo "smoke: the full screen does not show the picture (kept in ${SMOKE_FAILURE_PNG:-/tmp/ferro-smoke-failure.png})" >&2
-  exit 1
-}
+[ "$sky" -gt 150 ] || fail "the full screen does not show the picture"
 kill -TERM "$game_pid"
 status=0
 wait "$game_pid" || status=$?
