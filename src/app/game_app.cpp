@@ -390,13 +390,19 @@ void CGameApp::Minimise() {
   ShowWindow(window_.Handle(), SW_MINIMIZE);
 }
 
-void CGameApp::DiscardQueuedClicks() {
-  // A button press drops the key presses and button releases still waiting, so that a burst of input
-  // queued while the game was busy does not run on after the player clicked.
+void CGameApp::DiscardQueuedClicks(uint32_t message) {
+  // A button press or release drops the key presses and button releases still waiting, so that a burst of
+  // input queued while the game was busy does not run on after the player clicked. The press keeps the
+  // first waiting release of its own button: that is the end of this very click, already queued when the
+  // click was quicker than a frame (a touchpad tap), and dropping it would lose the click.
   WindowHandle w = window_.Handle();
+  uint32_t own_release = message == WM_LBUTTONDOWN ? WM_LBUTTONUP : message == WM_RBUTTONDOWN ? WM_RBUTTONUP : 0;
+  Msg release;
+  bool keep = own_release != 0 && PeekMessage(&release, w, own_release, own_release, false);
   Msg m;
-  for (uint32_t message : {WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP})
-    while (PeekMessage(&m, w, message, message, true)) {}
+  for (uint32_t discarded : {WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP})
+    while (PeekMessage(&m, w, discarded, discarded, true)) {}
+  if (keep) PostMessage(w, release.message, release.wparam, release.lparam);
 }
 
 int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lparam) {
@@ -425,12 +431,12 @@ int CGameApp::OnMessage(WindowHandle, uint32_t message, WPARAM wparam, LPARAM lp
     case WM_ERASEBKGND: return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-      DiscardQueuedClicks();
+      DiscardQueuedClicks(message);
       InputEntry(kSlotLeftButton, message == WM_LBUTTONDOWN ? 1 : 0);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      DiscardQueuedClicks();
+      DiscardQueuedClicks(message);
       InputEntry(kSlotRightButton, message == WM_RBUTTONDOWN ? 1 : 0);
       return 0;
     case WM_MBUTTONDOWN:

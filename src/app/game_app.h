@@ -148,7 +148,7 @@ class CGameApp : public CZEKApp {
   void LoadSystemButtons(bool at_startup);
   // The extras screens, on the title's pictures and sound.
   void SetUpExtras(const CTitle::Host& title);
-  void DiscardQueuedClicks();
+  void DiscardQueuedClicks(uint32_t message);
   void CreateStoryScreens();
   // The unscrambled text of a layout file of the system archive; false when it is missing.
   bool LayoutText(std::string_view name, std::string* text);

@@ -190,18 +190,35 @@ TEST_F(AppTest, KeysButtonsAndMiddleButtonBecomeInputSlots) {
             (std::vector<RecordedInput>{{4, 1}, {4, 1}, {4, 0}, {2, 1}, {2, 0}, {3, 1}, {3, 0}, {9, 1}, {9, 0}}));
 }
 
-TEST_F(AppTest, ButtonPressDiscardsQueuedKeysAndReleases) {
+// A press or release drops the key presses and releases queued behind it; a press keeps the first queued
+// release of its own button, the end of the same click when it came quicker than a frame.
+TEST_F(AppTest, ButtonMessagesDiscardQueuedKeysAndReleasesButAPressKeepsItsOwnRelease) {
+  struct Case {
+    const char* what;
+    uint32_t sent;
+    std::vector<uint32_t> queued, left;
+  } cases[] = {
+      {"a left press keeps its release",
+       WM_LBUTTONDOWN,
+       {WM_KEYDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_RBUTTONUP, WM_KEYUP},
+       {WM_MOUSEMOVE, WM_KEYUP, WM_LBUTTONUP}},
+      {"a burst of left clicks leaves one release",
+       WM_LBUTTONDOWN,
+       {WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP},
+       {WM_LBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+      {"a right press keeps its own release only", WM_RBUTTONDOWN, {WM_LBUTTONUP, WM_RBUTTONUP}, {WM_RBUTTONUP}},
+      {"a release keeps nothing", WM_LBUTTONUP, {WM_KEYDOWN, WM_LBUTTONUP, WM_RBUTTONUP, WM_KEYUP}, {WM_KEYUP}},
+      {"a press with nothing queued", WM_LBUTTONDOWN, {WM_MOUSEMOVE}, {WM_MOUSEMOVE}},
+  };
   RunGame([&](uint64_t) {
-    PostMessage(Handle(), WM_KEYDOWN, VK_SPACE, 0);
-    PostMessage(Handle(), WM_LBUTTONUP, 0, 0);
-    PostMessage(Handle(), WM_MOUSEMOVE, 0, MakeLParam(5, 5));
-    PostMessage(Handle(), WM_RBUTTONUP, 0, 0);
-    PostMessage(Handle(), WM_KEYUP, VK_SPACE, 0);
-    Send(WM_LBUTTONDOWN);
-    std::vector<uint32_t> left;
-    Msg m;
-    while (PeekMessage(&m, nullptr, 0, 0, true)) left.push_back(m.message);
-    EXPECT_EQ(left, (std::vector<uint32_t>{WM_MOUSEMOVE, WM_KEYUP}));
+    for (const Case& c : cases) {
+      for (uint32_t message : c.queued) PostMessage(Handle(), message, 0, 0);
+      Send(c.sent);
+      std::vector<uint32_t> left;
+      Msg m;
+      while (PeekMessage(&m, nullptr, 0, 0, true)) left.push_back(m.message);
+      EXPECT_EQ(left, c.left) << c.what;
+    }
     return false;
   });
 }
