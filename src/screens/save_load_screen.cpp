@@ -277,11 +277,13 @@ int CSaveLoad::OnMessage(platform::WindowHandle, uint32_t message, platform::WPA
   using namespace platform;
   const bool dialog_open = host_.yes_no && host_.yes_no->IsOpen();
   switch (message) {
-    case WM_LBUTTONDOWN: pressed_ = true; return 1;
+    // While the overwrite or load question is open, the left button goes on to the Yes/No dialog, which
+    // comes after this screen among the receivers and answers with it.
+    case WM_LBUTTONDOWN: pressed_ = true; return dialog_open ? 0 : 1;
     case WM_LBUTTONUP:
       if (!dialog_open) released_ = true;
       pressed_ = false;
-      return 1;
+      return dialog_open ? 0 : 1;
     case WM_RBUTTONUP:
       if (!dialog_open && phase_ == kRunning) phase_ = kClosing;
       return 1;

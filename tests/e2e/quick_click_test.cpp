@@ -1,5 +1,5 @@
-// A click quicker than a frame (a touchpad tap): the press and the release are both waiting when the game
-// takes the press. The click must still count, on the title's menu as anywhere.
+// Clicks that must count: one quicker than a frame (a touchpad tap), whose press and release are both
+// waiting when the game takes the press, and one on a question asked over a screen.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,27 @@ TEST(QuickClick, APressAndReleaseInOneFrameStartsTheGameFromTheTitle) {
   e2e::RunResult r = e2e::RunGame(
       {"--headless", "--input", runtime.File("steps.txt"), "--capture", runtime.path(), game}, runtime.path());
   EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// The save screen's overwrite question is answered with the mouse: the click on YES reaches the dialog
+// over the screen, and a right click then closes the screen back to the story.
+TEST(QuickClick, TheOverwriteQuestionOfTheSaveScreenTakesAClickOnYes) {
+  TempDir runtime, work;
+  const std::string game = work.File("game");
+  std::filesystem::copy(FERRO_SAMPLE_GAME, game, std::filesystem::copy_options::recursive);
+  WriteFileText(runtime.File("steps.txt"),
+                "wait 20\nkey Return\nwait 200\nclick 514 428\nwait 200\n"
+                "key F2\nwait 40\n"
+                "click 300 200\nwait 5\nclick 300 200\nwait 30\n"  // select, then save into the empty slot
+                "click 300 200\nwait 20\n"                         // again: the overwrite question
+                "expect 386 394 128 48 #4C4F76 16\n"               // its YES button
+                "click 450 418\nwait 30\n"
+                "click 500 500 right\nwait 60\n"
+                "expect 300 20 400 60 #71ABE8 40\n");  // the story's sky again
+  e2e::RunResult r = e2e::RunGame(
+      {"--headless", "--input", runtime.File("steps.txt"), "--capture", runtime.path(), game}, runtime.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(game + "/save/save1.sav"));
 }
 
 }  // namespace
