@@ -231,6 +231,17 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
   // The text run from start to the tag.
   const uint32_t end = d.open;
   uint32_t i = start;
+  // A run longer than its buffer: the characters from i towards stop, one by one as long as they fit.
+  auto cut_copy = [&](uint32_t stop) {
+    while (i < stop) {
+      const uint32_t n = IsLead(text[i]) ? 2 : 1;
+      if (used + n > kRunSize - 1) break;
+      std::memcpy(run + used, text + i, n);
+      used += n;
+      i += n;
+    }
+    seg.overflow = true;
+  };
   if (plain) {
     // Without labels and comments the run is the text as it stands: line breaks at its start dropped
     // unless the window holds text, a lead byte without its second half before the tag dropped.
@@ -242,14 +253,7 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
       scan::CopyWithin(run, run_capacity, text + i, size - i, stop - i);
       used = stop - i;
     } else {
-      while (i < stop) {
-        const uint32_t n = IsLead(text[i]) ? 2 : 1;
-        if (used + n > kRunSize - 1) break;
-        std::memcpy(run + used, text + i, n);
-        used += n;
-        i += n;
-      }
-      seg.overflow = true;
+      cut_copy(stop);
     }
     i = end;
   }
@@ -271,14 +275,7 @@ uint32_t NextSegment(const char* text, uint32_t size, uint32_t start, char* out,
         continue;
       }
       // Too long for the rest of the buffer: character by character up to the cut.
-      while (i < stop) {
-        const uint32_t n = IsLead(text[i]) ? 2 : 1;
-        if (used + n > kRunSize - 1) break;
-        std::memcpy(run + used, text + i, n);
-        used += n;
-        i += n;
-      }
-      seg.overflow = true;
+      cut_copy(stop);
       break;
     }
     char c = text[i];
