@@ -34,25 +34,8 @@ void COverlayScreen::BeginOpen() {
   LoadPictures();
 }
 
-void COverlayScreen::StepAside() {
-  CTask* owner = GetOwner();
-  SetOwner(nullptr);  // Finish without an owner resumes nobody and keeps the completion
-  Finish();
-  SetOwner(owner);
-}
-
 bool COverlayScreen::FadeTo(CDirectDrawSurface* to) {
-  CDirectDrawSurface* screen = host_.screen ? host_.screen() : nullptr;
-  if (!screen || !screen->HasSurface() || !to->HasSurface()) return false;
-  if (!before_.HasSurface() && before_.Create(kScreenWidth, kScreenHeight) != 0) return false;
-  before_.Blt(0, 0, kScreenWidth, kScreenHeight, screen, 0, 0, 0);
-  presentation::TransitionPictures pictures{screen, &before_, to};
-  if (!fade_.Start(pictures, kFadeMs)) return false;
-  fade_.SetOwner(this);
-  fade_.SetCompletion(&COverlayScreen::Resume);
-  StepAside();
-  fading_ = true;
-  return true;
+  return fade_.Start(this, priority_, host_.screen ? host_.screen() : nullptr, to);
 }
 
 int COverlayScreen::PartUnderMouse(const LayoutPart* parts, int count, const std::function<bool(int)>& active) const {
@@ -63,11 +46,6 @@ int COverlayScreen::PartUnderMouse(const LayoutPart* parts, int count, const std
   for (int p = 1; p <= count; ++p)
     if ((!active || active(p)) && PartContains(parts[p], mx, my)) found = p;
   return found;
-}
-
-void COverlayScreen::Resume() {
-  fading_ = false;
-  Start(priority_);
 }
 
 void COverlayScreen::Draw() {
@@ -137,11 +115,6 @@ void COverlayScreen::Close() {
   if (!open_) return;
   SetOwner(nullptr);
   ClearCompletion();
-  if (fade_.GetOwner() == this) {
-    // A fade in progress must not put the screen back.
-    fade_.SetOwner(nullptr);
-    fade_.ClearCompletion();
-  }
-  fading_ = false;
+  fade_.Cancel();  // a fade in progress must not put the screen back
   Leave();
 }

@@ -15,7 +15,7 @@
 
 #include "core/game_task.h"
 #include "graphics/surface.h"
-#include "presentation/transition_fades.h"
+#include "presentation/screen_fade.h"
 #include "screens/layout_parts.h"
 #include "story/story_link.h"
 
@@ -44,7 +44,7 @@ class COverlayScreen : public CGameTask {
   void Close();
   int State() const { return state_; }
   // Out of the task list for its opening or closing fade.
-  bool Fading() const { return fading_; }
+  bool Fading() const { return fade_.Running(); }
   // Left button down: pressed; left button up with the Yes/No dialog closed: clicked; right button up with
   // the dialog closed: RightClicked (consumed); right button down: consumed.
   int OnMessage(platform::WindowHandle window, uint32_t message, platform::WPARAM wparam,
@@ -89,7 +89,6 @@ class COverlayScreen : public CGameTask {
   bool DialogOpen() const { return host_.screens && host_.screens->IsYesNoOpen(); }
   void MousePosition(int* x, int* y) const;
   void Draw();  // phase 1: the state machine
-  void Resume();
 
   OverlayScreenHost host_;
   int state_ = kClosed;
@@ -101,17 +100,13 @@ class COverlayScreen : public CGameTask {
   void BeginOpen();
   // Cross-fades from the picture on screen to `to`; false when there is nothing to fade on.
   bool FadeTo(CDirectDrawSurface* to);
-  // Out of the task list for a fade, without resuming the owner.
-  void StepAside();
   // Closed by itself: Closed, then Leave.
   void Finished();
   void Leave();
 
-  CDirectDrawSurface before_;
   CDirectDrawSurface after_;
-  presentation::CUpdateCross fade_;
+  presentation::CScreenFade fade_;
   uint32_t priority_;
   bool open_ = false;
-  bool fading_ = false;
   bool refade_ = false;
 };
