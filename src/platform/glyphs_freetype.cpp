@@ -34,17 +34,6 @@ const std::vector<MapEntry>& FaceNameMap() {
   return map;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 struct Face {
   FT_Face face = nullptr;
   hb_font_t* hb = nullptr;
@@ -68,7 +57,7 @@ class FreeTypeGlyphs final : public Glyphs {
       if (ResolveFamilies(entry.families) >= 0) families_.emplace_back(entry.name);
     for (size_t i = 0; i < files_.size(); ++i) {
       bool known = false;
-      for (size_t j = 0; j < i; ++j) known = known || EqualNoCase(files_[j].family, files_[i].family);
+      for (size_t j = 0; j < i; ++j) known = known || AsciiEqualNoCase(files_[j].family, files_[i].family);
       if (!known && Open(i) != nullptr) families_.push_back(Utf8ToSjis(files_[i].family));
     }
   }
@@ -161,7 +150,7 @@ class FreeTypeGlyphs final : public Glyphs {
   int ResolveFamilies(const std::vector<const char*>& families) {
     for (const char* family : families)
       for (size_t i = 0; i < files_.size(); ++i)
-        if (EqualNoCase(files_[i].family, family) && Open(i) != nullptr) return opened_[i] - 1;
+        if (AsciiEqualNoCase(files_[i].family, family) && Open(i) != nullptr) return opened_[i] - 1;
     return -1;
   }
 
@@ -182,7 +171,7 @@ class FreeTypeGlyphs final : public Glyphs {
     if (!found) {
       std::string utf8 = SjisToUtf8(face);
       for (size_t i = 0; i < files_.size() && slot < 0; ++i)
-        if (EqualNoCase(files_[i].family, utf8) && Open(i) != nullptr) slot = opened_[i] - 1;
+        if (AsciiEqualNoCase(files_[i].family, utf8) && Open(i) != nullptr) slot = opened_[i] - 1;
     }
     // A face that is not installed draws with the first family of the list.
     if (slot < 0 && !families_.empty() && families_[0] != name) slot = FaceSlot(families_[0]);

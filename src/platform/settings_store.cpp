@@ -16,17 +16,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<IniValue> ParseIni(std::string_view text, std::vector<int>* bad_lines) {
@@ -58,7 +47,7 @@ std::vector<IniValue> ParseIni(std::string_view text, std::vector<int>* bad_line
 
 const IniValue* FindIniValue(const std::vector<IniValue>& values, std::string_view section, std::string_view name) {
   for (auto it = values.rbegin(); it != values.rend(); ++it)
-    if (EqualNoCase(it->section, section) && EqualNoCase(it->name, name)) return &*it;
+    if (AsciiEqualNoCase(it->section, section) && AsciiEqualNoCase(it->name, name)) return &*it;
   return nullptr;
 }
 
@@ -96,7 +85,7 @@ std::string ConfigHome() {
 
 std::string SettingsStore::PathOfKey(std::string_view key) {
   std::string relative;
-  if (key.size() >= 9 && EqualNoCase(key.substr(0, 9), "Software\\")) key.remove_prefix(9);
+  if (key.size() >= 9 && AsciiEqualNoCase(key.substr(0, 9), "Software\\")) key.remove_prefix(9);
   for (char c : key) relative.push_back(c == '\\' ? '/' : c);
   return ConfigHome() + "/" + relative + ".ini";
 }
@@ -130,7 +119,7 @@ bool ParseScaleFilter(std::string_view text, ScaleFilter* filter) {
   static constexpr std::pair<const char*, ScaleFilter> kNames[] = {
       {"linear", ScaleFilter::kLinear}, {"nearest", ScaleFilter::kNearest}, {"integer", ScaleFilter::kInteger}};
   for (const auto& [name, value] : kNames)
-    if (EqualNoCase(text, name)) {
+    if (AsciiEqualNoCase(text, name)) {
       *filter = value;
       return true;
     }

@@ -30,6 +30,21 @@ TEST(Sjis, BadBytesAreReplacedNotDropped) {
   EXPECT_EQ(Utf8ToSjis(emoji), "a?b");
 }
 
+TEST(Sjis, AsciiEqualNoCaseFoldsOnlyAsciiLetters) {
+  struct Case {
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      {"IPAGothic", "ipagothic", true},
+      {"Software\\", "SOFTWARE\\", true},
+      {"", "", true},
+      {"abc", "abcd", false},
+      {"@", "`", false},  // 0x40 and 0x60 are not a letter pair
+      {"[", "{", false},  // neither are 0x5B and 0x7B
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::AsciiEqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(Clock, ManualClockMovesOnlyWhenTold) {
   ManualClock clock(0xFFFFFFF0u);
   SetClock(&clock);
