@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "sndgen/encode.h"
 #include "sndgen/synth.h"
@@ -43,8 +44,7 @@ TEST(AudioOut, ToneLevelPanAndSilenceAfterStopAreInTheCapture) {
   WriteFileText(source.File("msg/main.txt"),
                 "<SoundPlay 2,tone.wav>\n<SoundVolume 2,-2000>\n<SoundDir 2,Right>\n<TW 1000>\n"
                 "<SoundRun 2,Stop>\n<TW 1000>\n<KW>\n");
-  std::string build = std::string(FERRO_GAMEBUILD) + " '" + source.path() + "' '" + game.path() + "' >/dev/null";
-  ASSERT_EQ(std::system(build.c_str()), 0);
+  ASSERT_TRUE(e2e::BuildGameSources(source.path(), game.path()));
 
   std::string captures[2];
   for (int run = 0; run < 2; ++run) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "sndgen/encode.h"
 #include "sndgen/synth.h"
@@ -36,28 +37,7 @@ void BuildPages(const TempDir& source, const TempDir& game) {
                             u8"【しずく】\n<SoundPlay 5,v_test.wav>\n二頁目、声あり。<KW>\n<WinClear>\n"
                             u8"三頁目。<KW>\n<WinClear>\n四頁目。<KW>\n<WinClear>\n五頁目。<KW>\n<WinClear>\n"
                             u8"六頁目。<KW>\n<WinClear>\n七頁目。<KW>\n"));
-  std::string build = std::string(FERRO_GAMEBUILD) + " '" + source.path() + "' '" + game.path() + "' >/dev/null";
-  ASSERT_EQ(std::system(build.c_str()), 0);
-  for (const char* arc : {"gra.arc", "dat.arc", "system.arc"})
-    fs::copy_file(std::string(FERRO_SAMPLE_GAME) + "/" + arc, game.File(arc), fs::copy_options::overwrite_existing);
-}
-
-// The loudest sample of each frame period of a capture.
-std::vector<int> FramePeaks(const std::string& file) {
-  std::string bytes = ReadFileText(file);
-  std::vector<int> peaks;
-  if (bytes.size() < 44) return peaks;
-  size_t samples = (bytes.size() - 44) / 2;
-  for (size_t f = 0; (f + 1) * 2940 <= samples; ++f) {
-    int peak = 0;
-    for (size_t i = f * 2940; i < (f + 1) * 2940; ++i) {
-      int16_t v;
-      std::memcpy(&v, bytes.data() + 44 + 2 * i, 2);
-      peak = std::max(peak, std::abs(static_cast<int>(v)));
-    }
-    peaks.push_back(peak);
-  }
-  return peaks;
+  ASSERT_TRUE(e2e::BuildOverSampleArchives(source.path(), game.path()));
 }
 
 TEST(Backlog, SixPagesScrolledBackTheVoiceReplayedAndTheStoryTakenUpAgain) {
@@ -85,7 +65,7 @@ TEST(Backlog, SixPagesScrolledBackTheVoiceReplayedAndTheStoryTakenUpAgain) {
                                   runtime.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
-  std::vector<int> peaks = FramePeaks(runtime.File("run.wav"));
+  std::vector<int> peaks = e2e::FramePeaks(runtime.File("run.wav"));
   ASSERT_GT(peaks.size(), 275u);
   // The voice of page two sounds while it is read and stops with the next advance ...
   auto loud = [&](size_t from, size_t to) {

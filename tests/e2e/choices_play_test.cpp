@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "resources/dib.h"
 #include "support/temp_dir.h"
@@ -77,15 +78,11 @@ class ChoicesPlay : public ::testing::Test {
   }
   // The same with `story` after the window set-up.
   static std::string BuildWith(const TempDir& work, const std::string& story) {
-    std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
-    WriteFileText(work.File("src/msg/main.txt"),
-                  u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n"
-                  u8"<ImageLoad 0,bg_dusk.png>\n<Update Cross,100>\n" +
-                      story);
-    std::string out = work.File("game");
-    std::string command =
-        std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + out + "' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string out = e2e::BuildSampleWithEntry(work.path(),
+                                                u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n"
+                                                u8"<ImageLoad 0,bg_dusk.png>\n<Update Cross,100>\n" +
+                                                    story);
+    EXPECT_FALSE(out.empty()) << "the game did not build";
     return out;
   }
   e2e::RunResult Play(const std::string& game, const std::string& steps) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "resources/dib.h"
 #include "sndgen/encode.h"
@@ -34,43 +35,7 @@ void BuildGame(const TempDir& source, const TempDir& game) {
   WriteFileText(source.File("msg/main.txt"),
                 std::string(u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn>\n<SoundPlay 2,tone.wav>\n"
                             u8"【あかね】\n雪の坂道を、ふたりで歩いた。<KW>\n続き。<KW>\n"));
-  std::string build = std::string(FERRO_GAMEBUILD) + " '" + source.path() + "' '" + game.path() + "' >/dev/null";
-  ASSERT_EQ(std::system(build.c_str()), 0);
-  for (const char* arc : {"gra.arc", "dat.arc", "system.arc"})
-    fs::copy_file(std::string(FERRO_SAMPLE_GAME) + "/" + arc, game.File(arc), fs::copy_options::overwrite_existing);
-}
-
-struct Mean {
-  double r = 0, g = 0, b = 0;
-};
-Mean MeanOf(const CDIB& shot, int x0, int y0, int w, int h) {
-  Mean m;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) {
-      const uint8_t* p = shot.Row(y) + 3 * x;
-      m.b += p[0];
-      m.g += p[1];
-      m.r += p[2];
-    }
-  double n = static_cast<double>(w) * h;
-  return {m.r / n, m.g / n, m.b / n};
-}
-
-std::vector<int> FramePeaks(const std::string& file) {
-  std::string bytes = ReadFileText(file);
-  std::vector<int> peaks;
-  if (bytes.size() < 44) return peaks;
-  size_t samples = (bytes.size() - 44) / 2;
-  for (size_t f = 0; (f + 1) * 2940 <= samples; ++f) {
-    int peak = 0;
-    for (size_t i = f * 2940; i < (f + 1) * 2940; ++i) {
-      int16_t v;
-      std::memcpy(&v, bytes.data() + 44 + 2 * i, 2);
-      peak = std::max(peak, std::abs(static_cast<int>(v)));
-    }
-    peaks.push_back(peak);
-  }
-  return peaks;
+  ASSERT_TRUE(e2e::BuildOverSampleArchives(source.path(), game.path()));
 }
 
 int32_t SettingOf(const std::string& option_dat, size_t offset) {
@@ -113,7 +78,7 @@ TEST(Config, TextSpeedVolumeAndOpacityChangeAtOnceAndComeBackAfterARestart) {
   EXPECT_EQ(SettingOf(option, 7), 0);   // window opacity
 
   // Heard: the tone plays until the slider is moved and is silent from then on.
-  std::vector<int> peaks = FramePeaks(runtime.File("first.wav"));
+  std::vector<int> peaks = e2e::FramePeaks(runtime.File("first.wav"));
   ASSERT_GT(peaks.size(), 200u);
   EXPECT_GT(peaks[80], 5000);
   for (size_t f = 115; f < peaks.size(); ++f) ASSERT_EQ(peaks[f], 0) << "frame " << f;
@@ -123,9 +88,11 @@ TEST(Config, TextSpeedVolumeAndOpacityChangeAtOnceAndComeBackAfterARestart) {
   ASSERT_EQ(screen.ReadFile(runtime.File("screen.png")), 0);
   ASSERT_EQ(before.ReadFile(runtime.File("story_before.png")), 0);
   ASSERT_EQ(after.ReadFile(runtime.File("story_after.png")), 0);
-  Mean lit = MeanOf(screen, 234 + 18 * 3 + 2, 177, 12, 16), dark = MeanOf(screen, 234 + 18 * 4 + 2, 177, 12, 16);
+  e2e::MeanColour lit = e2e::MeanOf(screen, 234 + 18 * 3 + 2, 177, 12, 16),
+                  dark = e2e::MeanOf(screen, 234 + 18 * 4 + 2, 177, 12, 16);
   EXPECT_GT(lit.r, dark.r + 80) << lit.r << " " << dark.r;
-  Mean window_before = MeanOf(before, 300, 700, 400, 40), window_after = MeanOf(after, 300, 700, 400, 40);
+  e2e::MeanColour window_before = e2e::MeanOf(before, 300, 700, 400, 40),
+                  window_after = e2e::MeanOf(after, 300, 700, 400, 40);
   EXPECT_GT(std::abs(window_before.r - window_after.r) + std::abs(window_before.b - window_after.b), 40)
       << window_before.r << " " << window_after.r;
 
@@ -137,9 +104,10 @@ TEST(Config, TextSpeedVolumeAndOpacityChangeAtOnceAndComeBackAfterARestart) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   CDIB again;
   ASSERT_EQ(again.ReadFile(runtime.File("again.png")), 0);
-  EXPECT_LT(MeanOf(again, 0, 100, 1024, 668).r - MeanOf(screen, 0, 100, 1024, 668).r, 3.0);
-  EXPECT_GT(MeanOf(again, 234 + 18 * 3 + 2, 177, 12, 16).r, MeanOf(again, 234 + 18 * 4 + 2, 177, 12, 16).r + 80);
-  for (int peak : FramePeaks(runtime.File("second.wav"))) ASSERT_EQ(peak, 0) << "the master volume stays at 0";
+  EXPECT_LT(e2e::MeanOf(again, 0, 100, 1024, 668).r - e2e::MeanOf(screen, 0, 100, 1024, 668).r, 3.0);
+  EXPECT_GT(e2e::MeanOf(again, 234 + 18 * 3 + 2, 177, 12, 16).r,
+            e2e::MeanOf(again, 234 + 18 * 4 + 2, 177, 12, 16).r + 80);
+  for (int peak : e2e::FramePeaks(runtime.File("second.wav"))) ASSERT_EQ(peak, 0) << "the master volume stays at 0";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "support/temp_dir.h"
 
@@ -26,14 +27,9 @@ using testing_support::WriteFileText;
 // source files (name relative to the game's source folder, UTF-8 text).
 std::string Build(const TempDir& work, const std::string& picture, const std::string& first = "",
                   const std::vector<std::pair<std::string, std::string>>& files = {}) {
-  std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
-  WriteFileText(work.File("src/msg/main.txt"),
-                first + "<ImageLoad 0," + picture + ">\n<Update Cross,100>\n<TW 30>\n<TitleReturn>\n");
-  for (const auto& [name, text] : files) WriteFileText(work.File("src/" + name), text);
-  std::string out = work.File("game");
-  std::string command =
-      std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + out + "' > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::string out = e2e::BuildSampleWithEntry(
+      work.path(), first + "<ImageLoad 0," + picture + ">\n<Update Cross,100>\n<TW 30>\n<TitleReturn>\n", files);
+  EXPECT_FALSE(out.empty()) << "the game did not build";
   return out;
 }
 
@@ -46,22 +42,6 @@ e2e::RunResult Play(const TempDir& runtime, const std::string& game, const std::
   args.push_back(game);
   return e2e::RunGame(args, runtime.path());
 }
-
-// The level in dB of frames [first, first + count) of a capture (one frame period is 1470 stereo samples).
-double LevelDb(const std::string& file, size_t first, size_t count) {
-  const std::string bytes = ReadFileText(file);
-  constexpr size_t kHeader = 44, kFrame = 1470 * 2;
-  double sum = 0;
-  size_t n = 0;
-  for (size_t i = kHeader + first * kFrame * 2; i + 1 < bytes.size() && n < count * kFrame; i += 2, ++n) {
-    int16_t v;
-    std::memcpy(&v, bytes.data() + i, 2);
-    sum += (v / 32768.0) * (v / 32768.0);
-  }
-  return sum > 0 && n > 0 ? 10 * std::log10(sum / static_cast<double>(n)) : -200;
-}
-
-size_t CapturedFrames(const std::string& file) { return (ReadFileText(file).size() - 44) / (1470 * 4); }
 
 // Back at the title after the story, then the extras entry.
 constexpr const char* kToTheGallery = "wait 200\nclick 512 540\nwait 60\n";
@@ -118,14 +98,14 @@ TEST(ExtrasPlay, AMusicRoomPieceIsHeardAndStopsOnASecondClick) {
   const std::string wav = runtime.File("room.wav");
   e2e::RunResult r = Play(runtime, game, to_room + "click 160 126\nwait 60\n", wav);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const size_t frames = CapturedFrames(wav);
+  const size_t frames = e2e::CapturedFrames(wav);
   ASSERT_GT(frames, 120u);
-  EXPECT_LT(LevelDb(wav, frames - 100, 30), -80);  // the faded room before the click
-  EXPECT_GT(LevelDb(wav, frames - 40, 40), -40);   // the piece
+  EXPECT_LT(e2e::LevelDb(wav, frames - 100, 30), -80);  // the faded room before the click
+  EXPECT_GT(e2e::LevelDb(wav, frames - 40, 40), -40);   // the piece
 
   r = Play(runtime, game, to_room + "click 160 126\nwait 30\nclick 160 126\nwait 30\n", wav);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_LT(LevelDb(wav, CapturedFrames(wav) - 20, 20), -80);
+  EXPECT_LT(e2e::LevelDb(wav, e2e::CapturedFrames(wav) - 20, 20), -80);
 }
 
 TEST(ExtrasPlay, AReplayedSceneFindsItsPageAndNumberInTheSceneVariables) {

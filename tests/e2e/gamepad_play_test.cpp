@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "support/temp_dir.h"
 
@@ -25,10 +26,7 @@ void BuildPages(const TempDir& source, const TempDir& game) {
   WriteFileText(source.File("msg/main.txt"),
                 std::string(u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn>\n【あかね】\n一頁目。<KW>\n<WinClear>\n"
                             u8"【しずく】\n二頁目。<KW>\n<WinClear>\n三頁目。<KW>\n<WinClear>\n四頁目。<KW>\n"));
-  std::string build = std::string(FERRO_GAMEBUILD) + " '" + source.path() + "' '" + game.path() + "' >/dev/null";
-  ASSERT_EQ(std::system(build.c_str()), 0);
-  for (const char* arc : {"gra.arc", "dat.arc", "system.arc"})
-    fs::copy_file(std::string(FERRO_SAMPLE_GAME) + "/" + arc, game.File(arc), fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(e2e::BuildOverSampleArchives(source.path(), game.path()));
 }
 
 // Plays the pages with the given keys for advancing, hiding the window and the backlog, on a copy of the

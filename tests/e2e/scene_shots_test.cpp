@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "picgen/picgen.h"
 #include "resources/dib.h"
@@ -42,8 +43,7 @@ class ChapterTwo : public ::testing::Test {
     WriteFileText(source + "/msg/main.txt",
                   "<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn>\n<JumpR ch2.txt,ch2>\n<TitleReturn>\n");
     const std::string built = game_->File("game");
-    const std::string command = std::string(FERRO_GAMEBUILD) + " " + source + " " + built + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(e2e::BuildGameSources(source, built));
     // One shot per page: the first after the chapter's first page has been typed, then one after each Return.
     std::string steps = "wait 90\n";
     for (int i = 0; i < kPages; ++i) steps += "shot s" + std::to_string(i) + ".png\nkey Return\nwait 50\n";

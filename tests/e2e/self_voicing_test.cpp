@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "sndgen/encode.h"
 #include "sndgen/synth.h"
@@ -60,9 +61,7 @@ class SelfVoicingRun {
     WriteFileText(source_.File("msg/main.txt"),
                   u8"<SoundPlay 0,music.ogg>\n<WinOn>\n" + first +
                       u8"<KW>\n<WinClear>\n<TW 2000>\n次の頁<KW>\n<WinClear>\n最後の頁<KW>\n");
-    const std::string build =
-        std::string(FERRO_GAMEBUILD) + " '" + source_.path() + "' '" + game_.path() + "' >/dev/null";
-    EXPECT_EQ(std::system(build.c_str()), 0);
+    EXPECT_TRUE(e2e::BuildGameSources(source_.path(), game_.path()));
   }
 
   // The left side of the sound of a run of `steps`.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "resources/dib.h"
 #include "support/temp_dir.h"
@@ -24,8 +25,7 @@ void BuildChapterOneGame(const std::string& work, const std::string& out) {
   std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work + "/src", std::filesystem::copy_options::recursive);
   // The sources are UTF-8, as the game builder reads them.
   WriteFileText(work + "/src/msg/main.txt", u8"// 第一章だけを遊ぶ\n<JumpR ch1.txt,ch1>\n<TitleReturn>\n");
-  std::string command = std::string("'") + FERRO_GAMEBUILD + "' '" + work + "/src' '" + out + "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_TRUE(e2e::BuildGameSources(work + "/src", out));
 }
 
 struct Region {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "support/temp_dir.h"
 
@@ -19,14 +20,11 @@ using testing_support::WriteFileText;
 
 TEST(TarotReadingE2e, TheAffectionScreenTheReadingAndThePanicKeyInTheSampleGame) {
   TempDir work, runtime;
-  std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
-  WriteFileText(work.File("src/msg/main.txt"),
-                u8"// 占いの場面から\n<ImageCreate 10>\n<ImageLoad 0,bg_rooftop_day.bmp>\n<Update Cross,300>\n"
-                u8"<JumpR ch2.txt,ch2_tarot>\n<TitleReturn>\n");
-  std::string game = work.File("game");
-  std::string command =
-      std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + game + "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string game = e2e::BuildSampleWithEntry(
+      work.path(),
+      u8"// 占いの場面から\n<ImageCreate 10>\n<ImageLoad 0,bg_rooftop_day.bmp>\n<Update Cross,300>\n"
+      u8"<JumpR ch2.txt,ch2_tarot>\n<TitleReturn>\n");
+  ASSERT_FALSE(game.empty()) << "the game did not build";
   std::string play =
       "wait 60\n"
       "expect 20 20 200 40 #ABB8DC 40\n"  // the rooftop's sky (the first frame fades in, so loosely)
