@@ -13,6 +13,7 @@
 #include "presentation/message_text.h"
 #include "story/command_codes.h"
 #include "story/game_main.h"
+#include "story/game_main_fixture.h"
 
 namespace {
 
@@ -68,43 +69,18 @@ TEST(BacklogRing, KeepsTheLast99PagesWithTheirVoicesOldestFirst) {
 namespace {
 
 // The backlog screen over a game main task playing four pages.
-class HistoryTest : public ::testing::Test {
+class HistoryTest : public story_testing::GameMainFixture<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::InitBackend(platform::Backend::Headless));
-    platform::SetClock(&clock);
-    CGameTask::Bind(&tasks, &receivers);
+    GameMainFixture::SetUp();
+    if (HasFatalFailure()) return;
     files.Add(script::kDataSlot, "variable.csv", "種類,名前,初期値,最小値,最大値\r\nINT,flag,0,0,9\r\n");
     files.Add(script::kScriptSlot, "main.txt", "一頁<KW><WinClear>二頁<KW><WinClear>三頁<KW><WinClear>四頁<KW>\r\n");
-    game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+    game = std::make_unique<CGameMain>(Services());
     game->Settings().SetInt(CSettingsBlock::kTextSpeed, 12);
     ASSERT_TRUE(game->StartGame(""));
   }
-  void TearDown() override {
-    game.reset();
-    CGameTask::Bind(nullptr, nullptr);
-    platform::SetClock(nullptr);
-    platform::ShutdownBackend();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      tasks.BeginFrame();
-      tasks.RunAll(0);
-      tasks.RunAll(1);
-      tasks.EndFrame();
-      clock.Advance(33);
-    }
-  }
   void Key(uint32_t vk) { game->History().OnMessage(nullptr, platform::WM_KEYDOWN, vk, 0); }
-
-  platform::ManualClock clock{0, false};
-  CTaskList tasks;
-  CReceiverList receivers;
-  CDraw display;
-  script::VariableTable variables;
-  script::MemoryFiles files;
-  CNoStoryScreens screens;
-  std::unique_ptr<CGameMain> game;
 };
 
 TEST_F(HistoryTest, OpensOnTheNewestPageScrollsAndPageDownTwiceReturnsToTheStory) {

@@ -21,27 +21,13 @@
 #include "resources/game_files.h"
 #include "story/command_codes.h"
 #include "story/game_main.h"
+#include "story/game_main_fixture.h"
 #include "story/save_file.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace platform;
-
-class Screens : public CStoryScreens {
- public:
-  bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
-  void CloseStoryScreens() override {}
-  bool IsYesNoOpen() const override { return false; }
-  bool AskYesNo(int) override { return false; }
-  int YesNoAnswer() const override { return 0; }
-  int HitTestAtMouse() const override { return -1; }
-  bool IsButtonGroupVisible(int) const override { return true; }
-  void ShowButtonGroup(int, bool) override {}
-  void ShowSystemButtons(bool) override {}
-  void ShowSceneTitle(std::string_view, std::string_view) override {}
-  void ShowModes(bool, bool) override {}
-};
 
 // Three options; each branch sets `route` and rejoins.
 constexpr const char* kListScript =
@@ -52,12 +38,11 @@ constexpr const char* kListScript =
     "[c]<Mov route,3>家の頁<KW><WinClear>"
     "[join]最後の頁<KW><WinClear>二つ目<KW>\r\n";
 
-class Choices : public ::testing::Test {
+class Choices : public story_testing::GameMainFixture<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(Backend::Headless));
-    SetClock(&clock);
-    CGameTask::Bind(&tasks, &receivers);
+    GameMainFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(game_files.SetDataFolder(dir.path()));
     ASSERT_EQ(game_files.SetupPaths(CGameFiles::kFolderLayout), 1);
     game_files.SetReadFromArchives(0);
@@ -77,19 +62,12 @@ class Choices : public ::testing::Test {
     files.Add(script::kDataSlot, "variable.csv",
               "種類,名前,初期値,最小値,最大値\r\nINT,route,0,0,9\r\nINT,flag,0,0,9\r\n");
   }
-  void TearDown() override {
-    game.reset();
-    CGameTask::Bind(nullptr, nullptr);
-    SetClock(nullptr);
-    ShutdownBackend();
-  }
   void Write(const std::string& name, const std::vector<uint8_t>& data) {
     ASSERT_TRUE(WriteFileAtomically(dir.File(name), data.data(), data.size()));
   }
   CGameMain& Game() {
     if (!game) {
-      game = std::make_unique<CGameMain>(
-          CGameMain::Services{tasks, display, variables, files, screens, &game_files, nullptr});
+      game = std::make_unique<CGameMain>(Services(&game_files));
       game->Settings().SetInt(CSettingsBlock::kTextSpeed, 12);
     }
     return *game;
@@ -106,15 +84,6 @@ class Choices : public ::testing::Test {
     ASSERT_TRUE(Game().StartGame(""));
     display.Secondary().Release();
     display.Secondary().Create(1024, 768);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      tasks.BeginFrame();
-      tasks.RunAll(0);
-      tasks.RunAll(1);
-      tasks.EndFrame();
-      clock.Advance(33);
-    }
   }
   void Key(uint32_t key) { Game().OnMessage(nullptr, WM_KEYDOWN, key, 0); }
   void MoveMouse(int x, int y) {
@@ -133,16 +102,8 @@ class Choices : public ::testing::Test {
     ASSERT_TRUE(Game().Choices().ListOpen());
   }
 
-  ManualClock clock{0, false};
-  CTaskList tasks;
-  CReceiverList receivers;
-  CDraw display;
-  script::VariableTable variables;
-  script::MemoryFiles files;
-  Screens screens;
   testing_support::TempDir dir;
   CGameFiles game_files;
-  std::unique_ptr<CGameMain> game;
 };
 
 TEST_F(Choices, ArrowKeysMoveOverTheOptionsAndWrapAndTheDecisionBlinksBeforeTheJump) {

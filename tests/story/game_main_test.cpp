@@ -19,6 +19,7 @@
 #include "platform/speech.h"
 #include "platform/window.h"
 #include "story/command_codes.h"
+#include "story/game_main_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -58,50 +59,24 @@ class Screens : public CStoryScreens {
 };
 
 // A game main task over scripts held in memory, run frame by frame the way the frame loop runs it.
-class GameMainTest : public ::testing::Test {
+class GameMainTest : public story_testing::GameMainFixture<Screens> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(Backend::Headless));
-    SetClock(&clock);
-    ClearMessageBoxHistory();
-    CGameTask::Bind(&tasks, &receivers);
+    GameMainFixture::SetUp();
+    if (HasFatalFailure()) return;
     files.Add(script::kDataSlot, "variable.csv", "種類,名前,初期値,最小値,最大値\r\nINT,flag,0,0,9\r\n");
-  }
-  void TearDown() override {
-    game.reset();
-    CGameTask::Bind(nullptr, nullptr);
-    SetClock(nullptr);
-    ShutdownBackend();
   }
   CGameMain& Game() {
     if (!game) {
-      game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+      game = std::make_unique<CGameMain>(Services());
       // Pages show whole at once, so that one advance turns a page (typing has its own test).
       game->Settings().SetInt(CSettingsBlock::kTextSpeed, 12);
     }
     return *game;
   }
   void Script(std::string_view text) { files.Add(script::kScriptSlot, "main.txt", text); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      tasks.BeginFrame();
-      tasks.RunAll(0);
-      tasks.RunAll(1);
-      tasks.EndFrame();
-      clock.Advance(33);
-    }
-  }
   bool Running() { return Game().IsGameMainRunning(); }
   void Advance() { Game().PerformCommand(kCmdDecide); }
-
-  ManualClock clock{0, false};
-  CTaskList tasks;
-  CReceiverList receivers;
-  CDraw display;
-  script::VariableTable variables;
-  script::MemoryFiles files;
-  Screens screens;
-  std::unique_ptr<CGameMain> game;
 };
 
 TEST_F(GameMainTest, PlaysMainTxtPageByPageOnAdvance) {

@@ -20,6 +20,7 @@
 #include "platform/shell.h"
 #include "presentation/record_bytes.h"
 #include "story/game_main.h"
+#include "story/game_main_fixture.h"
 #include "story/save_file.h"
 #include "support/temp_dir.h"
 
@@ -29,6 +30,7 @@ using namespace platform;
 using presentation::bytes::GetI32;
 using presentation::bytes::PutI32;
 
+// Every question is answered yes; the button bar and the scene title are written down.
 class Screens : public CStoryScreens {
  public:
   bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
@@ -52,16 +54,14 @@ constexpr const char* kStory =
     "<SceneSet 雨の朝><Mov flag,7>【ミナ】一頁目の言葉。\r\n二行目<KW>"
     "<Mov flag,8>二頁目<KW><Mov flag,9>三頁目<KW>\r\n";
 
-class SaveTest : public ::testing::Test {
+class SaveTest : public story_testing::GameMainFixture<Screens> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InitBackend(Backend::Headless));
-    SetClock(&clock);
-    ClearMessageBoxHistory();
-    CGameTask::Bind(&tasks, &receivers);
+    GameMainFixture::SetUp();
+    if (HasFatalFailure()) return;
     files.Add(script::kDataSlot, "variable.csv", kVariables);
     files.Add(script::kScriptSlot, "main.txt", kStory);
-    game = std::make_unique<CGameMain>(CGameMain::Services{tasks, display, variables, files, screens});
+    game = std::make_unique<CGameMain>(Services());
     game->SetSaveFolder(dir.File("save"));
     game->OptionFile().SetPath(dir.File("sys/option.dat"));
     game->PrepareAtStartup();
@@ -69,21 +69,6 @@ class SaveTest : public ::testing::Test {
     ASSERT_TRUE(game->StartGame(""));
     Frames(40);
     ASSERT_TRUE(game->Interpreter().KeyWaiting());
-  }
-  void TearDown() override {
-    game.reset();
-    CGameTask::Bind(nullptr, nullptr);
-    SetClock(nullptr);
-    ShutdownBackend();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      tasks.BeginFrame();
-      tasks.RunAll(0);
-      tasks.RunAll(1);
-      tasks.EndFrame();
-      clock.Advance(33);
-    }
   }
   void PlayOn() {
     game->PerformCommand(1);
@@ -106,14 +91,6 @@ class SaveTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
-  ManualClock clock{0, false};
-  CTaskList tasks;
-  CReceiverList receivers;
-  CDraw display;
-  script::VariableTable variables;
-  script::MemoryFiles files;
-  Screens screens;
-  std::unique_ptr<CGameMain> game;
 };
 
 std::string Text(const std::vector<uint8_t>& b, size_t at, size_t n) {
