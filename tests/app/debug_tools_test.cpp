@@ -19,11 +19,6 @@ namespace {
 
 using namespace platform;
 
-std::string Scrambled(std::string text) {
-  ScrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), 0x51);
-  return text;
-}
-
 // A key map with F5 (slot 20) on the script viewer.
 std::string KeyMap() {
   std::string text = "slot,command\r\n";
@@ -32,33 +27,24 @@ std::string KeyMap() {
   return text;
 }
 
-class DebugTools : public testing_support::FreshProcess {
+class DebugTools : public AppOverFolder {
  protected:
   void SetUp() override {
-    FreshProcess::SetUp();
+    AppOverFolder::SetUp();
     WriteArchive(dir.File("msg.arc"), "brask",
                  {{"main.txt", "一頁目<KW><If done,(count>=50)>\r\n二頁目<KW>\r\n[done]三頁目<KW>\r\n"}});
     WriteArchive(dir.File("dat.arc"), "brask",
                  {{"variable.csv", "種類,名前,初期値,最小値,最大値\r\nINT,count,0,0,99\r\n"}});
     for (const char* name : {"gra.arc", "snd.arc"}) WriteArchive(dir.File(name), "brask", {{"readme.txt", "hi"}});
     WriteArchive(dir.File("system.arc"), "gromp", {{"system2.lib", Scrambled(KeyMap())}});
-    app = std::make_unique<CGameApp>();
-    app->SetDataFolder(dir.path());
-    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
-    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
+    OpenApp();
+    if (HasFatalFailure()) return;
     app->SetStartHook([this] { app->GameMain().StartGame(""); });
-  }
-  void TearDown() override {
-    app.reset();
-    FreshProcess::TearDown();
   }
   void Key(uint32_t vk) {
     SendMessage(app->Window().Handle(), WM_KEYDOWN, vk, 1);
     SendMessage(app->Window().Handle(), WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   }
-
-  testing_support::TempDir dir;
-  std::unique_ptr<CGameApp> app;
 };
 
 TEST_F(DebugTools, TheViewerKeyOpensTheScriptViewerAndAVariableEditChangesTheStory) {

@@ -76,33 +76,24 @@ std::string Wav() {
   return file;
 }
 
-class DebugViewers : public testing_support::FreshProcess {
+class DebugViewers : public AppOverFolder {
  protected:
   void SetUp() override {
-    FreshProcess::SetUp();
+    AppOverFolder::SetUp();
     WriteArchive(dir.File("msg.arc"), "brask", {{"main.txt", "<ImageLoad 1,chara.bmp,10,20>一頁目<KW>\r\n"}});
     WriteArchive(dir.File("gra.arc"), "brask", {{"chara.bmp", Bmp32()}});
     WriteArchive(dir.File("snd.arc"), "brask", {{"se_test.wav", Wav()}});
     WriteArchive(dir.File("dat.arc"), "brask", {{"readme.txt", "hi"}});
     WriteArchive(dir.File("system.arc"), "gromp", {{"readme.txt", "hi"}});
-    app = std::make_unique<CGameApp>();
-    app->SetDataFolder(dir.path());
-    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
-    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
+    OpenApp();
+    if (HasFatalFailure()) return;
     app->SetStartHook([this] { app->GameMain().StartGame(""); });
-  }
-  void TearDown() override {
-    app.reset();
-    FreshProcess::TearDown();
   }
   bool ReadBack(const std::string& name, CDIB* picture) const {
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(app->Files().DataPath(name), &bytes)) return false;
     return picture->ReadMemory("back.bmp", bytes.data(), bytes.size()) == 0;
   }
-
-  testing_support::TempDir dir;
-  std::unique_ptr<CGameApp> app;
 };
 
 TEST_F(DebugViewers, ShownByTheirCommandsWithTheStorysState) {

@@ -7,6 +7,7 @@
 
 #include "core/game_task.h"
 #include "core/mouse.h"
+#include "game_folder.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -101,24 +102,18 @@ const char* const kKeyMap =
     "25,\r\n26,\r\n27,\r\n28,最小化\r\n";
 
 // A game application on the headless backend whose frame loop runs `script` before each frame.
-class AppTest : public testing_support::FreshProcess {
+class AppTest : public AppOverFolder {
  protected:
-  explicit AppTest(HeadlessDesktop desktop = {}) : FreshProcess(desktop) {}
+  explicit AppTest(HeadlessDesktop desktop = {}) : AppOverFolder(desktop) {}
   void SetUp() override {
-    FreshProcess::SetUp();
+    AppOverFolder::SetUp();
     WriteGame(dir.path(), kKeyMap);
-    app = std::make_unique<CGameApp>();
-    app->SetDataFolder(dir.path());
-    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
+    OpenApp();
+    if (HasFatalFailure()) return;
     app->SetInputDispatch(&input);
     app->SetStoryLink(&story);
     app->SetQuitDialog(&dialog);
     app->SetStartAtStory(true);  // no title screen in these games
-    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
-  }
-  void TearDown() override {
-    app.reset();
-    FreshProcess::TearDown();
   }
   // Runs the game; the hook sees every frame number and may stop the run by returning false. The run is
   // cut off after `limit` frames.
@@ -129,11 +124,9 @@ class AppTest : public testing_support::FreshProcess {
   WindowHandle Handle() { return app->Window().Handle(); }
   LRESULT Send(uint32_t message, WPARAM wp = 0, LPARAM lp = 0) { return SendMessage(Handle(), message, wp, lp); }
 
-  testing_support::TempDir dir;
   Recorder input;
   Story story;
   Dialog dialog;
-  std::unique_ptr<CGameApp> app;
 };
 
 TEST(KeyTable, VirtualKeysToInputSlots) {

@@ -20,11 +20,6 @@ namespace {
 
 using namespace platform;
 
-std::string Scrambled(std::string text) {
-  ScrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), 0x51);
-  return text;
-}
-
 // Ten slots of 180 x 135 in two rows, then back, title, previous and next page.
 std::string SlotLayout() {
   std::string text = "saveload,14\r\nheading\r\n";
@@ -40,10 +35,10 @@ std::string SlotLayout() {
   return text;
 }
 
-class SaveLoadFlow : public testing_support::FreshProcess {
+class SaveLoadFlow : public AppOverFolder {
  protected:
   void SetUp() override {
-    FreshProcess::SetUp();
+    AppOverFolder::SetUp();
     WriteArchive(
         dir.File("msg.arc"), "brask",
         {{"main.txt", "<Mov flag,1>一頁目<KW><Mov flag,2>【ミナ】二頁目の言葉<KW><Mov flag,3>三頁目<KW>\r\n"}});
@@ -53,15 +48,9 @@ class SaveLoadFlow : public testing_support::FreshProcess {
     std::string keys = "slot,command\r\n0,\r\n1,\r\n2,決定\r\n";
     WriteArchive(dir.File("system.arc"), "gromp",
                  {{"system2.lib", Scrambled(keys)}, {"system5-1.lib", Scrambled(SlotLayout())}});
-    app = std::make_unique<CGameApp>();
-    app->SetDataFolder(dir.path());
-    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
-    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
+    OpenApp();
+    if (HasFatalFailure()) return;
     app->SetStartHook([this] { app->GameMain().StartGame(""); });
-  }
-  void TearDown() override {
-    app.reset();
-    FreshProcess::TearDown();
   }
   void Send(uint32_t message, int x, int y, WPARAM wparam = 0) {
     SendMessage(app->Window().Handle(), message, wparam, MakeLParam(x, y));
@@ -75,9 +64,6 @@ class SaveLoadFlow : public testing_support::FreshProcess {
     CDirectDrawSurface& s = app->Display().Secondary();
     return std::vector<uint8_t>(s.PixelRow(0), s.PixelRow(0) + static_cast<size_t>(s.Pitch()) * s.Height());
   }
-
-  testing_support::TempDir dir;
-  std::unique_ptr<CGameApp> app;
 };
 
 TEST_F(SaveLoadFlow, SaveToSlot3ThroughTheScreenPlayOnLoadItBack) {

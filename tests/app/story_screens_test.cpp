@@ -20,11 +20,6 @@ namespace {
 using namespace platform;
 using testing_support::Bmp32;
 
-std::string Scrambled(std::string text) {
-  ScrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), 0x51);
-  return text;
-}
-
 // Key map: left button decides, right button cancels, End is the panic key, F12 the affection screen.
 std::string KeyMap() {
   std::string keys = "slot,command\r\n";
@@ -46,7 +41,7 @@ uint32_t ChipColour(int x, int y) {
          static_cast<uint32_t>(60 + 60 * (y / 192)) << 8 | 200u;
 }
 
-class StoryScreens : public testing_support::FreshProcess {
+class StoryScreens : public AppOverFolder {
  protected:
   void Write(const std::string& main, bool with_pictures) {
     WriteArchive(dir.File("msg.arc"), "brask", {{"main.txt", main}});
@@ -65,15 +60,9 @@ class StoryScreens : public testing_support::FreshProcess {
                    "INT,g_好感度_い,0,-5,9\r\nINT,g_好感度_う,0,-5,9\r\nINT,g_好感度_え,0,-5,9\r\n"
                    "INT,g_好感度_お,4,-5,9\r\n"}});
     WriteArchive(dir.File("system.arc"), "gromp", {{"system2.lib", Scrambled(KeyMap())}});
-    app = std::make_unique<CGameApp>();
-    app->SetDataFolder(dir.path());
-    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
+    OpenApp();
+    if (HasFatalFailure()) return;
     app->SetStartAtStory(true);
-    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
-  }
-  void TearDown() override {
-    app.reset();
-    FreshProcess::TearDown();
   }
   void Run(std::function<bool(uint64_t)> hook, uint64_t limit = 600) {
     app->SetFrameHook([hook, limit](uint64_t f) { return f < limit && hook(f); });
@@ -98,9 +87,6 @@ class StoryScreens : public testing_support::FreshProcess {
   }
   bool GameRunning() { return app->GameMain().IsGameMainRunning(); }
   int32_t Var(const char* name) { return app->Variables().GetInt(name); }
-
-  testing_support::TempDir dir;
-  std::unique_ptr<CGameApp> app;
 };
 
 // ---- Tarot ----

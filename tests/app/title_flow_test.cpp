@@ -20,11 +20,6 @@ namespace {
 
 using namespace platform;
 
-std::string Scrambled(std::string text) {
-  ScrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), 0x51);
-  return text;
-}
-
 const char* const kMenu =
     "title,5\r\nheading\r\n"
     "new,1,392,404,240,48,0,0,240,0,480,0,0,0\r\n"
@@ -33,7 +28,7 @@ const char* const kMenu =
     "config,4,392,572,240,48,0,144,240,144,480,144,0,144\r\n"
     "quit,5,392,628,240,48,0,192,240,192,480,192,0,192\r\n";
 
-class TitleFlow : public testing_support::FreshProcess {
+class TitleFlow : public AppOverFolder {
  protected:
   void Write(const std::string& demo) {
     WriteArchive(dir.File("msg.arc"), "brask", {{"demo.txt", demo}, {"main.txt", "本編の一ページ目<KW>\r\n"}});
@@ -42,14 +37,7 @@ class TitleFlow : public testing_support::FreshProcess {
     std::string keys = "slot,command\r\n0,\r\n1,\r\n2,決定\r\n3,\r\n4,決定2\r\n";
     WriteArchive(dir.File("system.arc"), "gromp",
                  {{"system2.lib", Scrambled(keys)}, {"system4.lib", Scrambled(kMenu)}});
-    app = std::make_unique<CGameApp>();
-    app->SetDataFolder(dir.path());
-    ASSERT_EQ(app->Files().SetupPaths(CGameFiles::kFolderLayout), 1);
-    SetStartupParameters("Ferrowind体験版", "ZEK_ADV_SYSTEM_APP_QUILLMERE_CLASS");
-  }
-  void TearDown() override {
-    app.reset();
-    FreshProcess::TearDown();
+    OpenApp();
   }
   LRESULT Send(uint32_t message, int x, int y) {
     return SendMessage(app->Window().Handle(), message, 0, MakeLParam(x, y));
@@ -60,9 +48,6 @@ class TitleFlow : public testing_support::FreshProcess {
     Send(WM_LBUTTONUP, x, y);
   }
   bool DemoPlaying() { return app->GameMain().IsGameMainRunning() && app->GameMain().PlayMode() == kPlayDemo; }
-
-  testing_support::TempDir dir;
-  std::unique_ptr<CGameApp> app;
 };
 
 TEST_F(TitleFlow, TheDemoPlaysFirstReturnsToTheTitleAndNewGameStartsTheStory) {
