@@ -105,8 +105,9 @@ class CStoryScreens {
 };
 
 // The screens of a story played on its own (tools, tests, benchmarks): no screen opens and no question is
-// asked, the mouse is over no system button and the button bar counts as shown.
-class CNoStoryScreens final : public CStoryScreens {
+// asked, the mouse is over no system button and the button bar counts as shown. A test derives from it to
+// write down or answer only what it looks at.
+class CNoStoryScreens : public CStoryScreens {
  public:
   bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
   void CloseStoryScreens() override {}

@@ -31,19 +31,12 @@ using presentation::bytes::GetI32;
 using presentation::bytes::PutI32;
 
 // Every question is answered yes; the button bar and the scene title are written down.
-class Screens : public CStoryScreens {
+class Screens : public CNoStoryScreens {
  public:
-  bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
-  void CloseStoryScreens() override {}
-  bool IsYesNoOpen() const override { return false; }
   bool AskYesNo(int) override { return true; }
   int YesNoAnswer() const override { return 1; }
-  int HitTestAtMouse() const override { return -1; }
-  bool IsButtonGroupVisible(int) const override { return true; }
-  void ShowButtonGroup(int, bool) override {}
   void ShowSystemButtons(bool shown) override { bar = shown; }
   void ShowSceneTitle(std::string_view t, std::string_view) override { title.assign(t); }
-  void ShowModes(bool, bool) override {}
   bool bar = false;
   std::string title;
 };
