@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -18,7 +15,6 @@
 
 namespace {
 
-using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -19,7 +16,6 @@
 
 namespace {
 
-using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
