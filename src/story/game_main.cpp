@@ -260,6 +260,7 @@ void CGameMain::Resume() {
   if (interpreter_.MovieRunning() && movie_.loop == 1 && settings_.Int(CSettingsBlock::kLayerMovies) == 1 &&
       !movie_player_.IsRunning())
     story::RestoreMovie(MovieTargetsOf(), interpreter_, 1);
+  ResumeWeather();
   if (messages_suspended_) {
     messages_suspended_ = false;
     draw_messages_.SetSuspended(0);
@@ -288,6 +289,7 @@ void CGameMain::ShutDownStory() {
   choices_.Release();
   SaveReadFlags();
   story::StopWeather(weather_);
+  weather_suspended_.clear();
   if (tasks_.Contains(&draw_messages_)) draw_messages_.Finish();
   messages_suspended_ = false;
   story_running_ = false;
@@ -639,13 +641,30 @@ bool CGameMain::OpenScreen(StoryScreen screen) {
 }
 
 void CGameMain::SuspendForScreen() {
-  // The screen covers the game: the message windows leave with the game main task and come back with it.
+  // The screen covers the game: the rain, snow and leaves of the scene stop falling over it and go on,
+  // where they were, when the story comes back.
+  for (presentation::CEasyWeather* effect : WeatherEffects())
+    if (tasks_.Contains(effect) && !effect->IsKilled()) {
+      effect->SetSuspended(1);
+      weather_suspended_.insert(effect);
+    }
+  // The message windows leave with the game main task and come back with it.
   if (tasks_.Contains(&draw_messages_)) {
     draw_messages_.SetSuspended(1);
     messages_suspended_ = true;
     // The system buttons go with them (the bar comes back as the story last showed it).
     screens_.ShowSystemButtons(false);
   }
+}
+
+std::array<presentation::CEasyWeather*, 3> CGameMain::WeatherEffects() {
+  return {&weather_.rain, &weather_.snow, &weather_.leaves};
+}
+
+void CGameMain::ResumeWeather() {
+  // Only the effects a screen stopped: a task brought back into the list starts drawing again.
+  for (presentation::CEasyWeather* effect : weather_suspended_) effect->SetSuspended(0);
+  weather_suspended_.clear();
 }
 
 void CGameMain::ApplyConfiguredSettings() {

@@ -156,7 +156,8 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   // The title-return question of a screen over the game: once the dialog has closed, the request is
   // cleared and a "yes" leaves the game. True when it left.
   bool CheckTitleReturn();
-  // A screen covers the game: the message windows leave until the game main task comes back.
+  // A screen covers the game: the message windows and the weather effects leave until the game main task
+  // comes back.
   void SuspendForScreen();
   SeenImageBits& SeenImages() { return seen_images_; }
   // The index of a picture in the event-CG list ("イベントＣＧリスト.csv"), or -1.
@@ -256,6 +257,8 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   }
 
  private:
+  std::array<presentation::CEasyWeather*, 3> WeatherEffects();
+  void ResumeWeather();
   std::function<void(const script::LoadedScript&)> script_loaded_;
   void NewStory(std::string_view script);
   void LocateOptionFile();
@@ -285,10 +288,11 @@ class CGameMain : public CGameTask, public CStoryLink, public script::StoryHost 
   presentation::CScene scene_;  // image objects, zoom views, letterbox, the cached composite
   TextRenderer text_renderer_;
   MessageText message_text_;
-  MessageDisplay messages_;                 // the three message windows and their pages
-  CDrawMessage draw_messages_{&messages_};  // draws them after the scene, at its own priority
-  story::CChoices choices_;                 // the choice list and the mask choice
-  bool messages_suspended_ = false;         // a screen over the game took them off
+  MessageDisplay messages_;                                  // the three message windows and their pages
+  CDrawMessage draw_messages_{&messages_};                   // draws them after the scene, at its own priority
+  story::CChoices choices_;                                  // the choice list and the mask choice
+  bool messages_suspended_ = false;                          // a screen over the game took them off
+  std::set<presentation::CEasyWeather*> weather_suspended_;  // the weather effects a screen stopped
   presentation::WeatherSettings weather_settings_;
   // The transition and weather tasks (one of each for the whole run).
   presentation::CTransitions transitions_;

@@ -210,6 +210,30 @@ TEST_F(GameMainTest, ALoopingImageMovieUnderTheStoryLetsTheScreensOpen) {
   EXPECT_EQ(screens.opened, (std::vector<StoryScreen>{StoryScreen::kSave}));
 }
 
+TEST_F(GameMainTest, TheWeatherStopsFallingOverAScreenAndGoesOnAfterIt) {
+  // Snow falls in the scene; the configuration covers the game and the flakes are not drawn over it.
+  Script("一<KW>\r\n");
+  ASSERT_EQ(display.Secondary().Create(1024, 768), 0);
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(40);  // past the first fade
+  ASSERT_TRUE(Running());
+  presentation::CWeather& weather = Game().Weather();
+  ASSERT_EQ(weather.snow.Start({1, 200, 3, 0, 10}, true, &display.Secondary()), 1);
+  Frames(2);
+  ASSERT_TRUE(tasks.Contains(&weather.snow));
+  ASSERT_FALSE(tasks.Contains(&weather.rain));
+  screens.accept = true;
+  Game().PerformCommand(kCmdConfig);
+  ASSERT_EQ(screens.opened, (std::vector<StoryScreen>{StoryScreen::kConfig}));
+  Frames(2);
+  EXPECT_FALSE(tasks.Contains(&weather.snow));
+  Game().Resume();  // the screen closed
+  Frames(1);
+  EXPECT_TRUE(tasks.Contains(&weather.snow));
+  EXPECT_TRUE(weather.snow.IsActive());
+  EXPECT_FALSE(tasks.Contains(&weather.rain));  // an effect that was not falling stays off
+}
+
 TEST_F(GameMainTest, TitleReturnLeavesTheGameForTheScreenOfThePlayMode) {
   Script("一<KW><TitleReturn>\r\n");
   ASSERT_TRUE(Game().StartGame(""));
