@@ -8,6 +8,7 @@
 #include "core/receiver.h"
 #include "core/task.h"
 #include "platform/messages.h"
+#include "story/story_link.h"
 #include "support/fresh_process.h"
 
 namespace {
@@ -15,22 +16,14 @@ namespace {
 using namespace platform;
 using S = CSettingsBlock;
 
-class Screens : public CStoryScreens {
+// Every question is answered (and written down); the button bar counts as hidden.
+class Screens : public CNoStoryScreens {
  public:
-  bool OpenScreen(StoryScreen, CGameTask*) override { return false; }
-  void CloseStoryScreens() override {}
-  bool IsYesNoOpen() const override { return false; }
   bool AskYesNo(int kind) override {
     asked = kind;
     return true;
   }
-  int YesNoAnswer() const override { return 0; }
-  int HitTestAtMouse() const override { return -1; }
   bool IsButtonGroupVisible(int) const override { return false; }
-  void ShowButtonGroup(int, bool) override {}
-  void ShowSystemButtons(bool) override {}
-  void ShowSceneTitle(std::string_view, std::string_view) override {}
-  void ShowModes(bool, bool) override {}
   int asked = -1;
 };
 

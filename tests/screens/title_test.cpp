@@ -7,6 +7,7 @@
 
 #include "core/mouse.h"
 #include "platform/messages.h"
+#include "story/story_link.h"
 #include "support/fresh_process.h"
 
 namespace {
@@ -14,22 +15,14 @@ namespace {
 using namespace platform;
 
 // The screens the title opens: none exists here, as in a build without them.
-class NoScreens : public CStoryScreens {
+class NoScreens : public CNoStoryScreens {
  public:
   bool OpenScreen(StoryScreen screen, CGameTask*) override {
     opened.push_back(screen);
     return available;
   }
-  void CloseStoryScreens() override {}
   bool IsYesNoOpen() const override { return dialog; }
-  bool AskYesNo(int) override { return false; }
-  int YesNoAnswer() const override { return 0; }
-  int HitTestAtMouse() const override { return -1; }
   bool IsButtonGroupVisible(int) const override { return false; }
-  void ShowButtonGroup(int, bool) override {}
-  void ShowSystemButtons(bool) override {}
-  void ShowSceneTitle(std::string_view, std::string_view) override {}
-  void ShowModes(bool, bool) override {}
 
   std::vector<StoryScreen> opened;
   bool available = false;
