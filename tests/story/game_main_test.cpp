@@ -119,18 +119,38 @@ TEST_F(GameMainTest, AScriptThatNeverWaitsStillGivesTheFrameBack) {
   EXPECT_TRUE(Running());
 }
 
-TEST_F(GameMainTest, UnknownAndNotYetBuiltCommandsAreLoggedOnceAndTheScriptRunsOn) {
-  Script("<Bogus 1><SaveRun><SaveRun><Mov flag,2><KW>\r\n");
+TEST_F(GameMainTest, EveryCommandIsPerformed) {
+  Script("<Mov flag,2><KW>\r\n");
   ASSERT_TRUE(Game().StartGame(""));
-  std::vector<std::string> logged;
   Frames(1);
   EXPECT_EQ(variables.GetInt("flag"), 2);
-  EXPECT_TRUE(Game().Interpreter().KeyWaiting());
-  EXPECT_NE(EngineLog().GetLatest().find("<SaveRun> is not available"), std::string::npos);
-  // Every command is either performed or filled with the log-once handler: none does nothing in silence.
-  for (auto name : script::CommandTable::Names()) EXPECT_TRUE(Game().Commands().IsRegistered(name)) << name;
-  EXPECT_TRUE(Game().Commands().Performs(Game().Commands().IndexOf("KW")));
-  EXPECT_FALSE(Game().Commands().Performs(Game().Commands().IndexOf("SaveRun")));
+  // Every command of the reference is bound to its operation: none is left to the log-once stand-in.
+  for (auto name : script::CommandTable::Names())
+    EXPECT_TRUE(Game().Commands().Performs(Game().Commands().IndexOf(name))) << name;
+}
+
+TEST_F(GameMainTest, SaveRunOpensTheSaveScreenAndASaveMadeThereGoesOnBehindIt) {
+  Script("一<KW><SaveRun><Mov flag,3>二<KW>\r\n");
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(1);
+  Advance();
+  Frames(2);
+  // The screen was refused: the script goes on and nothing is left marked.
+  EXPECT_EQ(screens.opened, (std::vector<StoryScreen>{StoryScreen::kSave}));
+  EXPECT_EQ(Game().SaveRunFlag(), 0);
+  EXPECT_EQ(variables.GetInt("flag"), 3);
+
+  Script("<SaveRun><Mov flag,4>三<KW>\r\n");
+  screens.accept = true;
+  ASSERT_TRUE(Game().StartGame(""));
+  Frames(2);
+  EXPECT_FALSE(Running());  // the screen has the game
+  EXPECT_EQ(Game().SaveRunFlag(), 1);
+  EXPECT_NE(variables.GetInt("flag"), 4);
+  Game().SetSaveRunFlag(0);  // as the save screen does when it closes
+  Game().Resume();
+  Frames(2);
+  EXPECT_EQ(variables.GetInt("flag"), 4);
 }
 
 TEST_F(GameMainTest, RightClickHidesTheWindowAndTheNextClickOnlyShowsIt) {

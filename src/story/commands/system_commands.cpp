@@ -18,6 +18,15 @@ void RegisterSystemCommands(script::CommandTable& table, CGameMain& game) {
     game.SetSystemIcon(script::IsOn(a[0]));
     return script::kStepStop;
   });
+  table.Register("SaveRun", [&game](const script::TagArguments&) {
+    // The save screen opened by the script: a save made on it goes on right behind this tag when loaded.
+    game.SetSaveRunFlag(1);
+    if (!game.OpenScreen(StoryScreen::kSave)) {
+      game.SetSaveRunFlag(0);
+      return script::kStepContinue;
+    }
+    return script::kStepScreen;
+  });
   table.Register("RkoScope", [&game](const script::TagArguments& a) {
     // The bars fade in or out over the next compositions; a second "ON" sets them at once.
     game.Scene().SetLetterbox(script::IsOn(a[0]), script::IsOn(a[1]));
