@@ -432,7 +432,12 @@ void CGameMain::Frame() {
   }
   // The music comes back up once no voice plays.
   sound_.FrameUpdate();
-  if (story::MovieHoldsScript(interpreter_, movie_player_)) {
+  const bool movie_holds = story::MovieHoldsScript(interpreter_, movie_player_);
+  // Skip passes text, not a movie that holds the script: the movie keeps the frame pace it has without
+  // skip, so that it ends after the same frames (and on the headless clock after the same time).
+  const int frame_rate = Skipping() && !movie_holds ? 0 : 30;
+  if (display_.Timer().FrameRate() != frame_rate) display_.SetFrameRate(frame_rate);
+  if (movie_holds) {
     advance_request_ = false;  // a click on the movie does not turn the page after it
     return;
   }
