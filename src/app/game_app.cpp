@@ -157,6 +157,7 @@ CGameApp::CGameApp()
   save_load.load_layout = title_host_layout;
   save_load.game = game_main_.get();
   save_load.ask_title_return = [this] { dispatcher_.Dispatch(kCmdTitle, 0); };
+  save_load.title_return_check = [this] { return game_main_->CheckTitleReturn(); };
   save_load.draw_text = [this](CDirectDrawSurface* surface, std::string_view text, int x, int y, int size) {
     game_main_->MessageLayout().DrawLabel(&game_main_->TextRendering(), text, size, surface, x, y, 255, 255, 255);
   };

@@ -124,6 +124,8 @@ void CSaveLoad::DrawSlotInfo(CDirectDrawSurface* target, const SlotInfo& info) {
 
 void CSaveLoad::InputStep() {
   if (phase_ != kRunning) return;
+  // The title button's question answered yes: the game is left from here, without closing the screen first.
+  if (FromGame() && host_.title_return_check && host_.title_return_check()) return;
   CYesNoManager* dialog = host_.yes_no;
   const bool dialog_open = dialog && dialog->IsOpen();
   if (!dialog_open && pending_ != kNothing) {

@@ -44,6 +44,9 @@ class CSaveLoad : public CGameTask {
     std::function<void(CDirectDrawSurface* target, std::string_view text, int x, int y, int size)> draw_text;
     // The title button from the game: the return-to-title question.
     std::function<void()> ask_title_return;
+    // Once that question has closed: leaves the game when it was answered yes (true when it left; the
+    // screen is closed with the game).
+    std::function<bool()> title_return_check;
   };
 
   explicit CSaveLoad(Host host);

@@ -51,4 +51,20 @@ TEST(QuickClick, TheOverwriteQuestionOfTheSaveScreenTakesAClickOnYes) {
   EXPECT_TRUE(std::filesystem::exists(game + "/save/save1.sav"));
 }
 
+// The title button of the save screen asks; a click on YES leaves the game for the title at once.
+TEST(QuickClick, TheTitleButtonOfTheSaveScreenLeavesForTheTitleOnYes) {
+  TempDir runtime, work;
+  const std::string game = work.File("game");
+  std::filesystem::copy(FERRO_SAMPLE_GAME, game, std::filesystem::copy_options::recursive);
+  WriteFileText(runtime.File("steps.txt"),
+                "wait 20\nkey Return\nwait 200\nclick 514 428\nwait 200\n"
+                "key F2\nwait 40\nclick 820 50\nwait 20\n"
+                "expect 386 394 128 48 #4C4F76 16\n"  // the question's YES button
+                "click 450 418\nwait 200\n"
+                "expect 250 430 60 40 #B2434F 24\n");  // Akane on the title
+  e2e::RunResult r = e2e::RunGame(
+      {"--headless", "--input", runtime.File("steps.txt"), "--capture", runtime.path(), game}, runtime.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
 }  // namespace
