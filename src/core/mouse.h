@@ -18,6 +18,13 @@ class CMouse : public CMessageReceiver {
   // Horizontal offset subtracted from positions while the wide full-screen variant shows the logical
   // screen centred in a wider picture (0 otherwise). Set by the display.
   void SetHorizontalOffset(int offset) { offset_ = offset; }
+  // Back to the start of a run: at (0, 0), no button or key held, no offset.
+  void Reset() {
+    right_down_ = left_down_ = 0;
+    key_state_ = 0;
+    x_ = y_ = 0;
+    offset_ = 0;
+  }
 
   int right_down_ = 0;
   int left_down_ = 0;

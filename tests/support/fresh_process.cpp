@@ -1,6 +1,7 @@
 #include "support/fresh_process.h"
 
 #include "core/game_task.h"
+#include "core/mouse.h"
 #include "graphics/direct_draw_manager.h"
 #include "graphics/effects.h"
 #include "graphics/pixel_format.h"
@@ -21,6 +22,7 @@ void ResetProcessState() {
   platform::SetGlyphs(nullptr);
   platform::SetClock(nullptr);
   CGameTask::Bind(nullptr, nullptr);
+  Mouse().Reset();
   SurfaceRegistry().Clear();
   DirectDrawManager().SetPresenter(nullptr);
   DirectDrawManager().SetPictureArchive(nullptr);

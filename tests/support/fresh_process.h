@@ -6,7 +6,7 @@
 // frame pacing sleeps; TearDown drops what the test left behind: windows, queued messages and the quit,
 // message boxes and their answers, opened addresses, registered surfaces, the display device's presenter
 // and picture archive, the display format (back to 8888), the noise generator, the task lists bound for
-// game tasks, the sound device and glyph backend installed, the clock.
+// game tasks, the mouse's position and buttons, the sound device and glyph backend installed, the clock.
 
 #include <gtest/gtest.h>
 
