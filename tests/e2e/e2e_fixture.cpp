@@ -43,11 +43,38 @@ bool BuildOverSampleArchives(const std::string& source, const std::string& game)
 
 std::string BuildSampleWithEntry(const std::string& work, const std::string& main,
                                  const std::vector<std::pair<std::string, std::string>>& files) {
+  namespace fs = std::filesystem;
+  // What each folder of the sources becomes in the game folder.
+  static const std::pair<const char*, const char*> kBuilt[] = {{"msg", "msg.arc"},       {"pictures", "gra.arc"},
+                                                               {"sounds", "snd.arc"},    {"dat", "dat.arc"},
+                                                               {"system", "system.arc"}, {"movies", "movie"}};
+  // Only the folders the change touches are built again (pictures and sounds take long to make); the rest
+  // is the sample game as the build made it.
+  std::vector<std::string> touched = {"msg"};
+  for (const auto& file : files) {
+    const std::string folder = file.first.substr(0, file.first.find('/'));
+    if (std::find(touched.begin(), touched.end(), folder) == touched.end()) touched.push_back(folder);
+  }
   const std::string source = work + "/src", out = work + "/game";
-  std::filesystem::copy(FERRO_GAME_SOURCE_DIR, source, std::filesystem::copy_options::recursive);
+  std::error_code error;
+  fs::create_directories(source, error);
+  for (const std::string& folder : touched)
+    fs::copy(std::string(FERRO_GAME_SOURCE_DIR) + "/" + folder, source + "/" + folder, fs::copy_options::recursive,
+             error);
   testing_support::WriteFileText(source + "/msg/main.txt", main);
   for (const auto& [name, text] : files) testing_support::WriteFileText(source + "/" + name, text);
-  return BuildGameSources(source, out) ? out : std::string();
+  if (!BuildGameSources(source, out)) return std::string();
+  for (const auto& [folder, built] : kBuilt) {
+    if (std::find(touched.begin(), touched.end(), folder) != touched.end()) continue;
+    const std::string target = out + "/" + built;
+    fs::remove_all(target, error);
+    fs::copy(std::string(FERRO_SAMPLE_GAME) + "/" + built, target, fs::copy_options::recursive, error);
+    if (error) {
+      std::fprintf(stderr, "%s not copied from the sample game: %s\n", built, error.message().c_str());
+      return std::string();
+    }
+  }
+  return out;
 }
 
 MeanColour MeanOf(const CDIB& picture, int x0, int y0, int w, int h) {

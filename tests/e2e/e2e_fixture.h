@@ -18,9 +18,10 @@ bool BuildGameSources(const std::string& source, const std::string& out);
 // `game`, the sample's three archives copied beside what was built.
 bool BuildOverSampleArchives(const std::string& source, const std::string& game);
 
-// The sample game's sources copied to WORK/src with the entry script msg/main.txt replaced by `main` and
-// `files` added or replaced (name relative to the sources, UTF-8 text), built into WORK/game. Returns that
-// folder, or an empty string where the build failed.
+// The sample game with the entry script msg/main.txt replaced by `main` and `files` added or replaced (name
+// relative to the sources, UTF-8 text), in WORK/game: the source folders the change touches (msg/ always)
+// are copied to WORK/src and built, the other archives are the sample game's as the build made them.
+// Returns that folder, or an empty string where the build failed.
 std::string BuildSampleWithEntry(const std::string& work, const std::string& main,
                                  const std::vector<std::pair<std::string, std::string>>& files = {});
 

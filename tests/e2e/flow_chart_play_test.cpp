@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "support/temp_dir.h"
 
@@ -17,12 +18,8 @@ using testing_support::TempDir;
 using testing_support::WriteFileText;
 
 std::string Build(const TempDir& work, const std::string& main) {
-  std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
-  WriteFileText(work.File("src/msg/main.txt"), main);
-  std::string out = work.File("game");
-  std::string command =
-      std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + out + "' > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::string out = e2e::BuildSampleWithEntry(work.path(), main);
+  EXPECT_FALSE(out.empty());
   return out;
 }
 

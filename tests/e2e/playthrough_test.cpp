@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
 #include "support/temp_dir.h"
 
@@ -87,14 +88,11 @@ TEST(Playthrough, BothRoutesFromTheTitleToTheirEndingsAndTheGalleryShowsWhatWasR
   TempDir work, runtime;
   // The sample game, its entry going straight into the fourth chapter (the chapters before it have tests of
   // their own).
-  std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work.File("src"), std::filesystem::copy_options::recursive);
-  WriteFileText(work.File("src/msg/main.txt"),
-                u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n<Mov hero_name,あかね>\n"
-                u8"<Mov g_flow_menu_1,1>\n<JumpR ch4.txt,ch4>\n<TitleReturn>\n");
-  const std::string game = work.File("game");
-  std::string build =
-      std::string("'") + FERRO_GAMEBUILD + "' '" + work.File("src") + "' '" + game + "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  const std::string game = e2e::BuildSampleWithEntry(work.path(),
+                                                     u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n"
+                                                     u8"<Mov hero_name,あかね>\n<Mov g_flow_menu_1,1>\n"
+                                                     u8"<JumpR ch4.txt,ch4>\n<TitleReturn>\n");
+  ASSERT_FALSE(game.empty());
 
   const std::string first =
       // The demo ends at a click; the title with its music.

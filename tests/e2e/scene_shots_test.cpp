@@ -38,12 +38,9 @@ class ChapterTwo : public ::testing::Test {
     runtime_ = new TempDir;
     // The sample game's sources with an entry script that opens the message window as the game does and
     // plays chapter 2 at once.
-    const std::string source = game_->File("source");
-    std::filesystem::copy(FERRO_GAME_SOURCE_DIR, source, std::filesystem::copy_options::recursive);
-    WriteFileText(source + "/msg/main.txt",
-                  "<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn>\n<JumpR ch2.txt,ch2>\n<TitleReturn>\n");
-    const std::string built = game_->File("game");
-    ASSERT_TRUE(e2e::BuildGameSources(source, built));
+    const std::string built = e2e::BuildSampleWithEntry(
+        game_->path(), "<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn>\n<JumpR ch2.txt,ch2>\n<TitleReturn>\n");
+    ASSERT_FALSE(built.empty());
     // One shot per page: the first after the chapter's first page has been typed, then one after each Return.
     std::string steps = "wait 90\n";
     for (int i = 0; i < kPages; ++i) steps += "shot s" + std::to_string(i) + ".png\nkey Return\nwait 50\n";

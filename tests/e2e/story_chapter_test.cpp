@@ -21,11 +21,9 @@ using testing_support::TempDir;
 using testing_support::WriteFileText;
 
 // The sample game with an entry script that goes straight into the first chapter.
-void BuildChapterOneGame(const std::string& work, const std::string& out) {
-  std::filesystem::copy(FERRO_GAME_SOURCE_DIR, work + "/src", std::filesystem::copy_options::recursive);
+std::string BuildChapterOneGame(const std::string& work) {
   // The sources are UTF-8, as the game builder reads them.
-  WriteFileText(work + "/src/msg/main.txt", u8"// 第一章だけを遊ぶ\n<JumpR ch1.txt,ch1>\n<TitleReturn>\n");
-  ASSERT_TRUE(e2e::BuildGameSources(work + "/src", out));
+  return e2e::BuildSampleWithEntry(work, u8"// 第一章だけを遊ぶ\n<JumpR ch1.txt,ch1>\n<TitleReturn>\n");
 }
 
 struct Region {
@@ -72,9 +70,8 @@ constexpr Region kCentre{440, 240, 140, 160};  // where a character placed in th
 
 TEST(StoryChapter, TheFirstChapterPlaysWithItsPicturesTextAndHiddenWindow) {
   TempDir work, runtime;
-  std::string game = work.File("game");
-  BuildChapterOneGame(work.path(), game);
-  if (HasFatalFailure()) return;
+  const std::string game = BuildChapterOneGame(work.path());
+  ASSERT_FALSE(game.empty());
   // Each wait is long enough for the page to be typed out, so every advance turns exactly one page.
   WriteFileText(runtime.File("play.txt"),
                 "wait 120\n"

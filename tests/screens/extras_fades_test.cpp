@@ -108,6 +108,8 @@ TEST_F(ExtrasFades, TheGalleryFadesToAPictureAndBackToTheList) {
   ClickAt(&gallery, 120, 120);  // no further picture: back to the list
   EXPECT_EQ(gallery.State(), CModeCg::kList);
   ExpectFade(Frames(gallery), {250, 250, 250}, kPicture, "back to the list");
+  gallery.Close();  // out of the task list before it goes out of scope
+  RunFrame();
 }
 
 }  // namespace
