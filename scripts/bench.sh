@@ -26,7 +26,7 @@ for prog in "$dir"/bench_*; do
   [ -n "$filter" ] && args+=(--benchmark_filter="$filter")
   "${pin[@]}" "$prog" "${args[@]}"
 done
-if [ -n "$filter" ] && ! find "$out" -name '*.json' -size +0 | grep -q .; then
+if [ -n "$filter" ] && ! find "$out" -name '*.json' -size +0 -print -quit | grep -q .; then
   echo "bench: no benchmark matches $filter" >&2
   exit 1
 fi
