@@ -45,6 +45,9 @@ constexpr int kSoundRing = kOutputRate;                  // one second of output
 constexpr int kSoundLead = kOutputRate / 4;              // kept written ahead of the play cursor
 constexpr size_t kMaxQueuedSound = kOutputRate * 2 * 2;  // samples (two seconds of stereo)
 
+// Bytes behind the last row of a converted picture that the converter may write into.
+constexpr size_t kPictureTail = 256;
+
 struct Frame {
   int64_t pts_ms = 0;
   std::vector<uint8_t> pixels;
@@ -184,7 +187,10 @@ struct MovieDecoder::Impl {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
       return *error = "the movie's picture size is invalid", false;
     }
-    pitch = (width * BytesPerPixelOf(options.pixel_format) + 15) & ~15;
+    // The converter's vector code writes pictures in groups of up to 16 pixels, so a row whose width is not
+    // a multiple of 16 is written a little past its end: each row gets room for a whole last group, and the
+    // buffer a tail behind the last row (see kPictureTail).
+    pitch = ((width + 15) & ~15) * BytesPerPixelOf(options.pixel_format);
     AVRational rate = av_guess_frame_rate(format, format->streams[video_index], nullptr);
     if (rate.num > 0 && rate.den > 0) frame_ms = std::max<int64_t>(1, av_rescale(1000, rate.den, rate.num));
     if (format->duration > 0) duration_ms = static_cast<uint32_t>(format->duration / 1000);
@@ -236,7 +242,7 @@ struct MovieDecoder::Impl {
         spare.pop_back();
       }
     }
-    out.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(height));
+    out.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(height) + kPictureTail);
     if (convert) {
       scaler =
           sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
