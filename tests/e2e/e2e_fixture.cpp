@@ -77,6 +77,17 @@ std::string BuildSampleWithEntry(const std::string& work, const std::string& mai
   return out;
 }
 
+std::string CopyOfSampleGame(const std::string& folder) {
+  std::filesystem::copy(FERRO_SAMPLE_GAME, folder, std::filesystem::copy_options::recursive);
+  return folder;
+}
+
+RunResult RunSteps(const std::string& runtime, const std::string& game, const std::string& steps) {
+  const std::string script = runtime + "/steps.txt";
+  testing_support::WriteFileText(script, steps);
+  return RunGame({"--headless", "--input", script, "--capture", runtime, game}, runtime);
+}
+
 MeanColour MeanOf(const CDIB& picture, int x0, int y0, int w, int h) {
   MeanColour m;
   for (int y = y0; y < y0 + h; ++y)

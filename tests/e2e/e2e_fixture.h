@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/run_game.h"
+
 class CDIB;
 
 namespace e2e {
@@ -24,6 +26,13 @@ bool BuildOverSampleArchives(const std::string& source, const std::string& game)
 // Returns that folder, or an empty string where the build failed.
 std::string BuildSampleWithEntry(const std::string& work, const std::string& main,
                                  const std::vector<std::pair<std::string, std::string>>& files = {});
+
+// A copy of the sample game as the build made it, in `folder` (its saves and read flags stay with the test).
+std::string CopyOfSampleGame(const std::string& folder);
+
+// Runs the game headless on `game` with `steps` as its input script; the script and the pictures of its
+// shots go into `runtime`, which also holds the run's settings and instance lock.
+RunResult RunSteps(const std::string& runtime, const std::string& game, const std::string& steps);
 
 // The mean red, green and blue of the rectangle (x, y, w, h) of a 24-bit picture.
 struct MeanColour {

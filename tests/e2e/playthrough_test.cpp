@@ -177,8 +177,7 @@ TEST(Playthrough, BothRoutesFromTheTitleToTheirEndingsAndTheGalleryShowsWhatWasR
 // after the ending the gallery and the scene list hold the first chapters' pictures and scenes.
 TEST(Playthrough, TheWholeStoryFromTheTitleWithSkipToAkanesEnding) {
   TempDir runtime;
-  const std::string game = runtime.File("game");
-  std::filesystem::copy(FERRO_SAMPLE_GAME, game, std::filesystem::copy_options::recursive);
+  const std::string game = e2e::CopyOfSampleGame(runtime.File("game"));
   const std::string skip = "key F8\nwait 900\n";
   auto pick = [](int x, int y) {
     const std::string at = std::to_string(x) + " " + std::to_string(y);
