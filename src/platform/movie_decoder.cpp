@@ -11,17 +11,10 @@
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_api.h"
 
 namespace platform {
+using ffmpeg::ff;
 namespace {
 
 AVPixelFormat PixelFormatOf(int code) {
@@ -37,7 +30,7 @@ int BytesPerPixelOf(int code) { return code == 555 || code == 565 ? 2 : code == 
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  ff().av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -97,14 +90,14 @@ struct MovieDecoder::Impl {
   ~Impl() {
     StopThread();
     ring.reset();
-    sws_freeContext(scaler);
-    swr_free(&resampler);
-    avcodec_free_context(&video);
-    avcodec_free_context(&sound);
-    avformat_close_input(&format);
+    ff().sws_freeContext(scaler);
+    ff().swr_free(&resampler);
+    ff().avcodec_free_context(&video);
+    ff().avcodec_free_context(&sound);
+    ff().avformat_close_input(&format);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      ff().av_freep(&io->buffer);
+      ff().avio_context_free(&io);
     }
   }
 
@@ -138,48 +131,42 @@ struct MovieDecoder::Impl {
     return target;
   }
 
-  static void QuietLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-  }
-
   bool OpenCodec(int index, AVCodecContext** context, std::string* error) {
     AVStream* stream = format->streams[index];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = ff().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return *error = "no decoder for the stream's codec", false;
-    *context = avcodec_alloc_context3(codec);
-    if (!*context || avcodec_parameters_to_context(*context, stream->codecpar) < 0) {
+    *context = ff().avcodec_alloc_context3(codec);
+    if (!*context || ff().avcodec_parameters_to_context(*context, stream->codecpar) < 0) {
       return *error = "cannot set up the decoder", false;
     }
     (*context)->thread_count = 1;
-    int result = avcodec_open2(*context, codec, nullptr);
+    int result = ff().avcodec_open2(*context, codec, nullptr);
     if (result < 0) return *error = "cannot open the decoder: " + AvError(result), false;
     return true;
   }
 
   bool Open(const std::string& path, std::string* error) {
-    QuietLibraries();
-    format = avformat_alloc_context();
+    format = ff().avformat_alloc_context();
     if (!format) return *error = "out of memory", false;
     if (path.empty()) {
       constexpr int kIoBuffer = 32768;
-      auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-      io = avio_alloc_context(buffer, kIoBuffer, 0, this, &ReadMemory, nullptr, &SeekMemory);
+      auto* buffer = static_cast<uint8_t*>(ff().av_malloc(kIoBuffer));
+      io = ff().avio_alloc_context(buffer, kIoBuffer, 0, this, &ReadMemory, nullptr, &SeekMemory);
       if (!io) {
-        av_free(buffer);
+        ff().av_free(buffer);
         return *error = "out of memory", false;
       }
       format->pb = io;
       format->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
-    int result = avformat_open_input(&format, path.empty() ? nullptr : path.c_str(), nullptr, nullptr);
+    int result = ff().avformat_open_input(&format, path.empty() ? nullptr : path.c_str(), nullptr, nullptr);
     if (result < 0) {
       format = nullptr;  // freed by avformat_open_input
       return *error = "not a movie: " + AvError(result), false;
     }
-    result = avformat_find_stream_info(format, nullptr);
+    result = ff().avformat_find_stream_info(format, nullptr);
     if (result < 0) return *error = "cannot read the movie's streams: " + AvError(result), false;
-    video_index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    video_index = ff().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video_index < 0) return *error = "the movie has no picture stream", false;
     if (!OpenCodec(video_index, &video, error)) return false;
     width = video->width;
@@ -191,22 +178,22 @@ struct MovieDecoder::Impl {
     // a multiple of 16 is written a little past its end: each row gets room for a whole last group, and the
     // buffer a tail behind the last row (see kPictureTail).
     pitch = ((width + 15) & ~15) * BytesPerPixelOf(options.pixel_format);
-    AVRational rate = av_guess_frame_rate(format, format->streams[video_index], nullptr);
-    if (rate.num > 0 && rate.den > 0) frame_ms = std::max<int64_t>(1, av_rescale(1000, rate.den, rate.num));
+    AVRational rate = ff().av_guess_frame_rate(format, format->streams[video_index], nullptr);
+    if (rate.num > 0 && rate.den > 0) frame_ms = std::max<int64_t>(1, ff().av_rescale(1000, rate.den, rate.num));
     if (format->duration > 0) duration_ms = static_cast<uint32_t>(format->duration / 1000);
 
-    sound_index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video_index, nullptr, 0);
+    sound_index = ff().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video_index, nullptr, 0);
     if (sound_index >= 0 && options.audio) {
       std::string ignored;
       if (!OpenCodec(sound_index, &sound, &ignored)) {
-        avcodec_free_context(&sound);
+        ff().avcodec_free_context(&sound);
       } else {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &sound->ch_layout,
-                                sound->sample_fmt, sound->sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler) < 0) {
-          swr_free(&resampler);
-          avcodec_free_context(&sound);
+        if (ff().swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &sound->ch_layout,
+                                     sound->sample_fmt, sound->sample_rate, 0, nullptr) < 0 ||
+            ff().swr_init(resampler) < 0) {
+          ff().swr_free(&resampler);
+          ff().avcodec_free_context(&sound);
         }
       }
     }
@@ -228,7 +215,7 @@ struct MovieDecoder::Impl {
     if (pts == AV_NOPTS_VALUE) return -1;
     AVStream* stream = format->streams[index];
     int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    return av_rescale_q(pts - start, stream->time_base, AVRational{1, 1000});
+    return ff().av_rescale_q(pts - start, stream->time_base, AVRational{1, 1000});
   }
 
   void TakeVideo(AVFrame* frame) {
@@ -244,13 +231,13 @@ struct MovieDecoder::Impl {
     }
     out.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(height) + kPictureTail);
     if (convert) {
-      scaler =
-          sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
-                               height, PixelFormatOf(options.pixel_format), SWS_POINT, nullptr, nullptr, nullptr);
+      scaler = ff().sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                         width, height, PixelFormatOf(options.pixel_format), SWS_POINT, nullptr,
+                                         nullptr, nullptr);
       if (scaler) {
         uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {pitch, 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+        ff().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
       }
     }
     std::lock_guard<std::mutex> guard(lock);
@@ -261,12 +248,12 @@ struct MovieDecoder::Impl {
   }
 
   void TakeSound(AVFrame* frame) {
-    int capacity = swr_get_out_samples(resampler, frame->nb_samples);
+    int capacity = ff().swr_get_out_samples(resampler, frame->nb_samples);
     if (capacity <= 0) return;
     std::vector<int16_t> out(static_cast<size_t>(capacity) * 2);
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-    int n =
-        swr_convert(resampler, planes, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    int n = ff().swr_convert(resampler, planes, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                             frame->nb_samples);
     if (n <= 0) return;
     std::lock_guard<std::mutex> guard(lock);
     pcm.insert(pcm.end(), out.begin(), out.begin() + n * 2);
@@ -277,12 +264,12 @@ struct MovieDecoder::Impl {
   }
 
   void Drain(AVCodecContext* context, AVFrame* frame, int index) {
-    while (avcodec_receive_frame(context, frame) == 0) {
+    while (ff().avcodec_receive_frame(context, frame) == 0) {
       if (index == video_index)
         TakeVideo(frame);
       else
         TakeSound(frame);
-      av_frame_unref(frame);
+      ff().av_frame_unref(frame);
     }
   }
 
@@ -293,8 +280,8 @@ struct MovieDecoder::Impl {
   }
 
   void Run() {
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = ff().av_packet_alloc();
+    AVFrame* frame = ff().av_frame_alloc();
     if (!packet || !frame) {
       std::lock_guard<std::mutex> guard(lock);
       eof = true;
@@ -307,10 +294,10 @@ struct MovieDecoder::Impl {
         if (quit) break;
         if (restart) {
           // Back to the start; what was decoded before belongs to the old pass.
-          av_seek_frame(format, -1, format->start_time != AV_NOPTS_VALUE ? format->start_time : 0,
-                        AVSEEK_FLAG_BACKWARD);
-          avcodec_flush_buffers(video);
-          if (sound) avcodec_flush_buffers(sound);
+          ff().av_seek_frame(format, -1, format->start_time != AV_NOPTS_VALUE ? format->start_time : 0,
+                             AVSEEK_FLAG_BACKWARD);
+          ff().avcodec_flush_buffers(video);
+          if (sound) ff().avcodec_flush_buffers(sound);
           for (Frame& old : frames) spare.push_back(std::move(old.pixels));
           frames.clear();
           pcm.clear();
@@ -322,13 +309,13 @@ struct MovieDecoder::Impl {
           continue;
         }
       }
-      int result = av_read_frame(format, packet);
+      int result = ff().av_read_frame(format, packet);
       if (result < 0) {
         // End of the file (or a damaged tail): flush what the decoders still hold.
-        avcodec_send_packet(video, nullptr);
+        ff().avcodec_send_packet(video, nullptr);
         Drain(video, frame, video_index);
         if (sound) {
-          avcodec_send_packet(sound, nullptr);
+          ff().avcodec_send_packet(sound, nullptr);
           Drain(sound, frame, sound_index);
         }
         std::lock_guard<std::mutex> guard(lock);
@@ -339,11 +326,11 @@ struct MovieDecoder::Impl {
       AVCodecContext* context = packet->stream_index == video_index   ? video
                                 : packet->stream_index == sound_index ? sound
                                                                       : nullptr;
-      if (context && avcodec_send_packet(context, packet) >= 0) Drain(context, frame, packet->stream_index);
-      av_packet_unref(packet);
+      if (context && ff().avcodec_send_packet(context, packet) >= 0) Drain(context, frame, packet->stream_index);
+      ff().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
+    ff().av_packet_free(&packet);
+    ff().av_frame_free(&frame);
     std::lock_guard<std::mutex> guard(lock);
     done = eof = true;
     produced.notify_all();
@@ -413,6 +400,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(const std::string& utf8_pat
   std::string ignored;
   if (!error) error = &ignored;
   if (utf8_path.empty()) return *error = "no file name", nullptr;
+  if (!ffmpeg::Functions(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   if (!impl->Open(utf8_path, error)) return nullptr;
@@ -424,6 +412,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::OpenMemory(std::vector<uint8_t> byte
   std::string ignored;
   if (!error) error = &ignored;
   if (bytes.empty()) return *error = "the movie is empty", nullptr;
+  if (!ffmpeg::Functions(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   impl->memory = std::move(bytes);

@@ -5,15 +5,11 @@
 
 #include "platform/movie_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_api.h"
 
 namespace platform {
+
+using ffmpeg::ff;
 
 struct MovieWriter::Impl {
   std::string path, temporary, error;
@@ -33,46 +29,46 @@ struct MovieWriter::Impl {
 
   ~Impl() {
     if (open) {
-      avio_closep(&format->pb);
+      ff().avio_closep(&format->pb);
       std::remove(temporary.c_str());
     }
-    sws_freeContext(scaler);
-    av_packet_free(&packet);
-    av_frame_free(&picture);
-    av_frame_free(&samples);
-    avcodec_free_context(&video);
-    avcodec_free_context(&sound);
-    if (format) avformat_free_context(format);
+    ff().sws_freeContext(scaler);
+    ff().av_packet_free(&packet);
+    ff().av_frame_free(&picture);
+    ff().av_frame_free(&samples);
+    ff().avcodec_free_context(&video);
+    ff().avcodec_free_context(&sound);
+    if (format) ff().avformat_free_context(format);
   }
 
   bool Fail(const std::string& what, int code = 0) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (code) av_strerror(code, text, sizeof text);
+    if (code) ff().av_strerror(code, text, sizeof text);
     error = code ? what + ": " + text : what;
     return false;
   }
 
   bool Send(AVCodecContext* context, AVStream* stream, AVFrame* frame) {
-    int result = avcodec_send_frame(context, frame);
+    int result = ff().avcodec_send_frame(context, frame);
     if (result < 0) return Fail("cannot encode", result);
-    while ((result = avcodec_receive_packet(context, packet)) == 0) {
-      av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+    while ((result = ff().avcodec_receive_packet(context, packet)) == 0) {
+      ff().av_packet_rescale_ts(packet, context->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      result = av_interleaved_write_frame(format, packet);
+      result = ff().av_interleaved_write_frame(format, packet);
       if (result < 0) return Fail("cannot write the movie", result);
     }
     return result == AVERROR(EAGAIN) || result == AVERROR_EOF ? true : Fail("cannot encode", result);
   }
 
   bool Setup(int fps, int rate) {
-    av_log_set_level(AV_LOG_QUIET);
-    if (avformat_alloc_output_context2(&format, nullptr, "mpeg", temporary.c_str()) < 0 || !format) {
+    ff().av_log_set_level(AV_LOG_QUIET);
+    if (ff().avformat_alloc_output_context2(&format, nullptr, "mpeg", temporary.c_str()) < 0 || !format) {
       return Fail("no MPEG program stream writer");
     }
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+    const AVCodec* codec = ff().avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
     if (!codec) return Fail("no MPEG-1 encoder");
-    video_stream = avformat_new_stream(format, nullptr);
-    video = avcodec_alloc_context3(codec);
+    video_stream = ff().avformat_new_stream(format, nullptr);
+    video = ff().avcodec_alloc_context3(codec);
     if (!video_stream || !video) return Fail("out of memory");
     video->width = width;
     video->height = height;
@@ -85,49 +81,49 @@ struct MovieWriter::Impl {
     video->rc_max_rate = 0;
     video->flags |= AV_CODEC_FLAG_QSCALE;
     video->global_quality = FF_QP2LAMBDA * 3;
-    int result = avcodec_open2(video, codec, nullptr);
+    int result = ff().avcodec_open2(video, codec, nullptr);
     if (result < 0) return Fail("cannot open the MPEG-1 encoder", result);
-    avcodec_parameters_from_context(video_stream->codecpar, video);
+    ff().avcodec_parameters_from_context(video_stream->codecpar, video);
     video_stream->time_base = video->time_base;
 
     if (rate > 0) {
-      const AVCodec* mp2 = avcodec_find_encoder(AV_CODEC_ID_MP2);
+      const AVCodec* mp2 = ff().avcodec_find_encoder(AV_CODEC_ID_MP2);
       if (!mp2) return Fail("no MP2 encoder");
-      sound_stream = avformat_new_stream(format, nullptr);
-      sound = avcodec_alloc_context3(mp2);
+      sound_stream = ff().avformat_new_stream(format, nullptr);
+      sound = ff().avcodec_alloc_context3(mp2);
       if (!sound_stream || !sound) return Fail("out of memory");
       sound->sample_fmt = AV_SAMPLE_FMT_S16;
       sound->sample_rate = rate;
       sound->bit_rate = rate >= 32000 ? 192000 : 96000;
       AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-      av_channel_layout_copy(&sound->ch_layout, &stereo);
+      ff().av_channel_layout_copy(&sound->ch_layout, &stereo);
       sound->time_base = AVRational{1, rate};
-      result = avcodec_open2(sound, mp2, nullptr);
+      result = ff().avcodec_open2(sound, mp2, nullptr);
       if (result < 0) return Fail("cannot open the MP2 encoder", result);
-      avcodec_parameters_from_context(sound_stream->codecpar, sound);
+      ff().avcodec_parameters_from_context(sound_stream->codecpar, sound);
       sound_stream->time_base = sound->time_base;
-      samples = av_frame_alloc();
+      samples = ff().av_frame_alloc();
       if (!samples) return Fail("out of memory");
       samples->format = AV_SAMPLE_FMT_S16;
       samples->nb_samples = sound->frame_size;
       samples->sample_rate = rate;
-      av_channel_layout_copy(&samples->ch_layout, &stereo);
-      if (av_frame_get_buffer(samples, 0) < 0) return Fail("out of memory");
+      ff().av_channel_layout_copy(&samples->ch_layout, &stereo);
+      if (ff().av_frame_get_buffer(samples, 0) < 0) return Fail("out of memory");
     }
-    picture = av_frame_alloc();
-    packet = av_packet_alloc();
+    picture = ff().av_frame_alloc();
+    packet = ff().av_packet_alloc();
     if (!picture || !packet) return Fail("out of memory");
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = width;
     picture->height = height;
-    if (av_frame_get_buffer(picture, 0) < 0) return Fail("out of memory");
-    scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                            nullptr, nullptr);
+    if (ff().av_frame_get_buffer(picture, 0) < 0) return Fail("out of memory");
+    scaler = ff().sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                 nullptr, nullptr, nullptr);
     if (!scaler) return Fail("no colour converter");
-    result = avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
+    result = ff().avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return Fail("cannot create " + temporary, result);
     open = true;
-    result = avformat_write_header(format, nullptr);
+    result = ff().avformat_write_header(format, nullptr);
     if (result < 0) return Fail("cannot write the movie header", result);
     return true;
   }
@@ -136,7 +132,7 @@ struct MovieWriter::Impl {
     if (!sound) return true;
     size_t block = static_cast<size_t>(sound->frame_size) * 2;
     while (pending.size() >= block || (final && !pending.empty())) {
-      if (av_frame_make_writable(samples) < 0) return Fail("out of memory");
+      if (ff().av_frame_make_writable(samples) < 0) return Fail("out of memory");
       size_t n = std::min(block, pending.size());
       std::memset(samples->data[0], 0, block * 2);
       std::memcpy(samples->data[0], pending.data(), n * 2);
@@ -155,6 +151,7 @@ const std::string& MovieWriter::Error() const { return impl_->error; }
 
 std::unique_ptr<MovieWriter> MovieWriter::Create(const std::string& utf8_path, int width, int height, int fps,
                                                  int sample_rate, std::string* error) {
+  if (!ffmpeg::Functions(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->path = utf8_path;
   impl->temporary = utf8_path + ".writing";
@@ -171,10 +168,10 @@ std::unique_ptr<MovieWriter> MovieWriter::Create(const std::string& utf8_path, i
 
 bool MovieWriter::AddFrame(const uint8_t* bgr, int pitch) {
   Impl& m = *impl_;
-  if (av_frame_make_writable(m.picture) < 0) return m.Fail("out of memory");
+  if (ff().av_frame_make_writable(m.picture) < 0) return m.Fail("out of memory");
   const uint8_t* planes[1] = {bgr};
   int pitches[1] = {pitch};
-  sws_scale(m.scaler, planes, pitches, 0, m.height, m.picture->data, m.picture->linesize);
+  ff().sws_scale(m.scaler, planes, pitches, 0, m.height, m.picture->data, m.picture->linesize);
   m.picture->pts = m.next_picture++;
   return m.Send(m.video, m.video_stream, m.picture);
 }
@@ -192,10 +189,10 @@ bool MovieWriter::Finish() {
   bool ok = m.FlushSound(true) && m.Send(m.video, m.video_stream, nullptr) &&
             (!m.sound || m.Send(m.sound, m.sound_stream, nullptr));
   if (ok) {
-    int result = av_write_trailer(m.format);
+    int result = ff().av_write_trailer(m.format);
     if (result < 0) ok = m.Fail("cannot finish the movie", result);
   }
-  avio_closep(&m.format->pb);
+  ff().avio_closep(&m.format->pb);
   m.open = false;
   if (ok && std::rename(m.temporary.c_str(), m.path.c_str()) != 0) ok = m.Fail("cannot rename " + m.temporary);
   if (!ok) std::remove(m.temporary.c_str());

@@ -9,6 +9,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/clock.h"
+#include "platform/ffmpeg_api.h"
 #include "platform/movie_decoder.h"
 #include "support/temp_dir.h"
 
@@ -210,3 +211,25 @@ TEST(MovieDecoder, SoundReachesTheMixerAtTheMovieVolume) {
 }
 
 }  // namespace
+
+// The FFmpeg libraries are loaded on first use; a missing library or function is a reason, not a crash.
+TEST(MovieLibraries, LoadOnFirstUseAndNameWhatIsMissing) {
+  namespace ffmpeg = platform::ffmpeg;
+  std::string error;
+  ASSERT_TRUE(ffmpeg::Functions(&error)) << error;
+
+  ffmpeg::LibraryNames missing = ffmpeg::CompiledLibraryNames();
+  missing.names[ffmpeg::kCodec] = "libavcodec.so.0";
+  ffmpeg::Api api;
+  EXPECT_FALSE(ffmpeg::LoadApi(missing, &api, &error));
+  EXPECT_NE(error.find("libavcodec.so.0"), std::string::npos) << error;
+  EXPECT_EQ(api.avcodec_open2, nullptr);
+
+  ffmpeg::LibraryNames wrong = ffmpeg::CompiledLibraryNames();
+  wrong.names[ffmpeg::kScale] = wrong.names[ffmpeg::kUtil];
+  EXPECT_FALSE(ffmpeg::LoadApi(wrong, &api, &error));
+  EXPECT_NE(error.find("has no function sws_getContext"), std::string::npos) << error;
+
+  EXPECT_TRUE(ffmpeg::LoadApi(ffmpeg::CompiledLibraryNames(), &api, &error)) << error;
+  EXPECT_NE(api.avformat_open_input, nullptr);
+}
