@@ -15,7 +15,7 @@ using graphics::BlitRect;
 
 namespace {
 
-constexpr std::align_val_t kPixelAlignment{64};
+constexpr size_t kPixelAlignment = 64;
 
 bool AcceptableSize(int width, int height) {
   return width > 0 && height > 0 && width <= CDIB::kMaxSide && height <= CDIB::kMaxSide &&
@@ -29,8 +29,6 @@ bool BottomUp(const CDirectDrawSurface* dst, const CDirectDrawSurface* src, cons
 }
 
 }  // namespace
-
-void CDirectDrawSurface::AlignedFree::operator()(uint8_t* p) const { ::operator delete[](p, kPixelAlignment); }
 
 CDirectDrawSurface::CDirectDrawSurface() { SetReceiverName("CDirectDrawSurface"); }
 
@@ -48,8 +46,8 @@ SurfaceMakeResult CDirectDrawSurface::MakePixels(int width, int height, int form
     if (bytes == 0) return kSurfaceNotMade;
     pitch_ = (width * bytes + 15) & ~15;
     const size_t size = static_cast<size_t>(pitch_) * (static_cast<size_t>(height) + 2);
-    owned_.reset(new (kPixelAlignment) uint8_t[size]());
-    pixels_ = owned_.get();
+    owned_ = ZeroedBytes(size, kPixelAlignment);
+    pixels_ = owned_.data();
     ResetAlphaPlane(width, height);
   }
   width_ = width;
@@ -123,7 +121,7 @@ SurfaceMakeResult CDirectDrawSurface::Attach(uint8_t* pixels, int width, int hei
 void CDirectDrawSurface::Release() {
   SurfaceRegistry().Remove(this);
   CDIB::Release();
-  owned_.reset();
+  owned_.clear();
   pixels_ = nullptr;
   file_name_.clear();
   pitch_ = width_ = height_ = 0;

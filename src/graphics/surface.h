@@ -138,10 +138,6 @@ class CDirectDrawSurface : public CDIB {
   const uint8_t* AlphaRow(int y) const { return GetAlpha() + static_cast<ptrdiff_t>(y) * width_; }
 
  private:
-  struct AlignedFree {
-    void operator()(uint8_t* p) const;
-  };
-
   SurfaceMakeResult MakePixels(int width, int height, int format);
   void Register();
   BlitResult BlendCommon(int dx, int dy, int width, int height, CDirectDrawSurface* src, int sx, int sy, int opacity1,
@@ -149,7 +145,7 @@ class CDirectDrawSurface : public CDIB {
   // Both surfaces exist and share one format.
   bool PairUsable(const CDirectDrawSurface* src) const;
 
-  std::unique_ptr<uint8_t[], AlignedFree> owned_;
+  ZeroedBytes owned_;
   uint8_t* pixels_ = nullptr;
   std::string file_name_;
   uint32_t memory_kind_ = kSystemMemory;

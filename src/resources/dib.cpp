@@ -140,32 +140,29 @@ int CDIB::Create(int width, int height, int planes, int bits_per_pixel) {
   width_ = width;
   height_ = height;
   bits_per_pixel_ = bits_per_pixel;
-  storage_.assign(static_cast<size_t>(stride_) * (static_cast<size_t>(height) + 2), 0);
+  storage_ = ZeroedBytes(static_cast<size_t>(stride_) * (static_cast<size_t>(height) + 2));
   bits_ = storage_.data();
   rows_.resize(static_cast<size_t>(height) + 2);
   for (size_t y = 0; y < rows_.size(); ++y) rows_[y] = bits_ + y * static_cast<size_t>(stride_);
-  alpha_.assign(static_cast<size_t>(width) * height, 0);
+  alpha_ = ZeroedBytes(static_cast<size_t>(width) * height);
   image_size_ = bits_per_pixel == 1 ? static_cast<size_t>(width) * height / 8 : static_cast<size_t>(width) * height * 3;
   loaded_ = 1;
   return kOk;
 }
 
 void CDIB::ResetAlphaPlane(int width, int height) {
-  alpha_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  alpha_ = ZeroedBytes(static_cast<size_t>(width) * static_cast<size_t>(height));
   has_alpha_ = 0;
 }
 
 void CDIB::FreeAlphaPlane() {
   alpha_.clear();
-  alpha_.shrink_to_fit();
   has_alpha_ = 0;
 }
 
 void CDIB::Release() {
   alpha_.clear();
-  alpha_.shrink_to_fit();
   storage_.clear();
-  storage_.shrink_to_fit();
   rows_.clear();
   bits_ = nullptr;
   stride_ = width_ = height_ = bits_per_pixel_ = 0;

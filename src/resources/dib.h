@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/receiver.h"
+#include "core/zeroed_bytes.h"
 
 class CArchive;
 
@@ -118,8 +119,8 @@ class CDIB : public CMessageReceiver {
   int DecodePng(const uint8_t* data, size_t size);
 
   int has_alpha_ = 0;
-  std::vector<uint8_t> alpha_;
-  std::vector<uint8_t> storage_;
+  ZeroedBytes alpha_;
+  ZeroedBytes storage_;
   uint8_t* bits_ = nullptr;
   std::vector<uint8_t*> rows_;
   int stride_ = 0;
