@@ -33,21 +33,67 @@ void CEffectTables::Wait() const {
   workers_.clear();
 }
 
-void CEffectTables::BuildRows(int first, int end) {
+// Row j of the tables, computed as the formulas read: what a row with a mirror row takes from it must be
+// the same bytes.
+void CEffectTables::BuildRowDirectly(int j) {
   const int width = width_, height = height_;
-  for (int j = first; j < end; ++j) {
-    const double y = j - height / 2;
+  const double y = j - height / 2;
+  for (int i = 0; i < width; ++i) {
+    const size_t at = static_cast<size_t>(j) * width + i;
+    const double x = i - width / 2;
+    const double r = std::hypot(x, y);
+    angle_a_[at] = Wrap(1024.0 * std::sin(std::atan2(y, x) / kPi));
+    radius_a_[at] = Mod1024(r);
+    ripple_[at] = Ripple(r);
+  }
+}
+
+int16_t CEffectTables::Ripple(double r) { return Wrap(1024.0 * std::sin(2 * kPi / std::max(r * 2 / kPi, 2 * kPi))); }
+
+// The centred tables are symmetric, and so are the functions behind them, bit for bit: hypot depends on
+// |x| and |y| only, atan2 and sin are odd (atan2(-y, x) = -atan2(y, x) for y != 0). So a row at y > 0
+// gives its mirror row at -y, and within a row each |x| is computed once; only angle B (atan2(j, x) for
+// x and -x are not exact mirrors) is computed for every pixel. Row j is done by worker j mod step.
+void CEffectTables::BuildRows(int first, int step) {
+  const int width = width_, height = height_, cx = width / 2, cy = height / 2;
+  // Distances for |x| = 0 .. the larger of the two sides.
+  const int reach = std::max(cx, width - 1 - cx) + 1;
+  std::vector<double> hyp(static_cast<size_t>(reach));
+  for (int j = first; j < height; j += step) {
+    const size_t row = static_cast<size_t>(j) * width;
+    for (int ax = 0; ax < reach; ++ax) hyp[static_cast<size_t>(ax)] = std::hypot(static_cast<double>(ax), j);
     for (int i = 0; i < width; ++i) {
-      const size_t at = static_cast<size_t>(j) * width + i;
-      const double x = i - width / 2;
-      const double r = std::hypot(x, y);
-      angle_a_[at] = Wrap(1024.0 * std::sin(std::atan2(y, x) / kPi));
-      radius_a_[at] = Mod1024(r);
-      angle_b_[at] = Wrap(1024.0 * std::sin(std::atan2(static_cast<double>(j), x) / (2 * kPi)));
-      radius_b_[at] = Mod1024(std::hypot(x, static_cast<double>(j)));
-      ripple_[at] = Wrap(1024.0 * std::sin(2 * kPi / std::max(r * 2 / kPi, 2 * kPi)));
-      dither_[at] = kDither[j & 3][i & 3];
+      const double x = i - cx;
+      angle_b_[row + i] = Wrap(1024.0 * std::sin(std::atan2(static_cast<double>(j), x) / (2 * kPi)));
+      radius_b_[row + i] = Mod1024(hyp[static_cast<size_t>(std::abs(i - cx))]);
+      dither_[row + i] = kDither[j & 3][i & 3];
     }
+    const int y = j - cy;
+    const int mirror = cy - y;               // the row at -y
+    if (y < 0 && mirror < height) continue;  // filled from its mirror
+    if (y <= 0) {
+      BuildRowDirectly(j);
+      continue;
+    }
+    int16_t* angle = angle_a_.get() + row;
+    int16_t* radius = radius_a_.get() + row;
+    int16_t* ripple = ripple_.get() + row;
+    for (int ax = 0; ax < reach; ++ax) {
+      const double r = std::hypot(static_cast<double>(ax), static_cast<double>(y));
+      const int16_t m = Mod1024(r), rp = Ripple(r);
+      for (int i : {cx - ax, cx + ax}) {
+        if (i < 0 || i >= width) continue;
+        radius[i] = m;
+        ripple[i] = rp;
+      }
+    }
+    for (int i = 0; i < width; ++i) {
+      const double v = 1024.0 * std::sin(std::atan2(static_cast<double>(y), static_cast<double>(i - cx)) / kPi);
+      angle[i] = Wrap(v);
+      angle_a_[static_cast<size_t>(mirror) * width + i] = Wrap(-v);
+    }
+    std::copy(radius, radius + width, radius_a_.get() + static_cast<size_t>(mirror) * width);
+    std::copy(ripple, ripple + width, ripple_.get() + static_cast<size_t>(mirror) * width);
   }
 }
 
@@ -61,24 +107,23 @@ bool CEffectTables::Build(int width, int height) {
   dither_ = std::unique_ptr<uint8_t[]>(new uint8_t[n]);
   width_ = width;
   height_ = height;
-  // Bands of rows on up to four workers (the tables take most of start-up when built in line); a small
-  // screen, or a system that cannot start a thread, builds them here.
+  // Every workers-th row on each of up to four workers (the tables take most of start-up when built in
+  // line); a small screen, or a system that cannot start a thread, builds them here.
   const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
   if (n < 65536) {
-    BuildRows(0, height);
+    BuildRows(0, 1);
     return true;
   }
-  int done = 0;
-  for (int k = 0; k < workers; ++k) {
-    const int first = height * k / workers, end = height * (k + 1) / workers;
+  int started = 0;
+  for (; started < workers; ++started) {
     try {
-      workers_.emplace_back([this, first, end] { BuildRows(first, end); });
+      workers_.emplace_back([this, started, workers] { BuildRows(started, workers); });
     } catch (const std::system_error&) {
       break;
     }
-    done = end;
   }
-  if (done < height) BuildRows(done, height);
+  // Rows of workers that could not be started are built here.
+  for (int k = started; k < workers; ++k) BuildRows(k, workers);
   return true;
 }
 

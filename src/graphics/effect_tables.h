@@ -73,7 +73,10 @@ class CEffectTables {
   }
   // Waits for the workers of Build (nothing once they are done).
   void Wait() const;
-  void BuildRows(int first, int end);
+  // Rows first, first + step, ... of the per-pixel tables (and the mirror rows they give).
+  void BuildRows(int first, int step);
+  void BuildRowDirectly(int j);
+  static int16_t Ripple(double r);
 
   int width_ = 0;
   int height_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -35,6 +36,36 @@ TEST(EffectTables, PolarTablesOfTheLogicalScreen) {
   // Every angle and radius lies in 0..1023.
   for (const int16_t* table : {t->AngleA(), t->RadiusA(), t->AngleB(), t->RadiusB(), t->Ripple()}) {
     for (int k = 0; k < 1024 * 768; ++k) ASSERT_TRUE(table[k] >= 0 && table[k] < 1024);
+  }
+}
+
+// Every entry equals its formula from the table at the top of the header, whatever the size: odd and even
+// sides, a single row or column, and screens large enough to be built on the workers.
+TEST(EffectTables, EveryEntryIsItsFormula) {
+  constexpr double kPi = 3.14159265358979323846;
+  auto wrap = [](double v) { return static_cast<int16_t>(v < 0 ? v + 1024.0 : std::fmod(v, 1024.0)); };
+  auto mod = [](double v) { return static_cast<int16_t>(std::fmod(v, 1024.0)); };
+  const int sizes[][2] = {{1, 1}, {2, 1},     {1, 5},     {7, 5},      {8, 6},
+                          {9, 4}, {2400, 10}, {640, 480}, {1024, 768}, {801, 601}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    auto t = std::make_unique<CEffectTables>();
+    ASSERT_TRUE(t->Build(w, h));
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) {
+        const double x = i - w / 2, y = j - h / 2, r = std::hypot(x, y);
+        const size_t at = static_cast<size_t>(j) * w + i;
+        ASSERT_EQ(t->AngleA()[at], wrap(1024.0 * std::sin(std::atan2(y, x) / kPi)))
+            << w << "x" << h << " " << i << "," << j;
+        ASSERT_EQ(t->RadiusA()[at], mod(r)) << w << "x" << h << " " << i << "," << j;
+        ASSERT_EQ(t->AngleB()[at], wrap(1024.0 * std::sin(std::atan2(static_cast<double>(j), x) / (2 * kPi))))
+            << w << "x" << h << " " << i << "," << j;
+        ASSERT_EQ(t->RadiusB()[at], mod(std::hypot(x, static_cast<double>(j))))
+            << w << "x" << h << " " << i << "," << j;
+        ASSERT_EQ(t->Ripple()[at], wrap(1024.0 * std::sin(2 * kPi / std::max(r * 2 / kPi, 2 * kPi))))
+            << w << "x" << h << " " << i << "," << j;
+      }
+    }
   }
 }
 
