@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/sjis.h"
 #include "resources/file_time_text.h"
+#include "resources/game_text.h"
 #include "resources/text_lines.h"
 
 namespace {
@@ -238,6 +239,20 @@ int CGameFiles::ReadFromFolder(std::string_view name, uint8_t** buffer, size_t* 
   }
   *buffer = data;
   *size = static_cast<size_t>(length);
+  // Scripts and lists an author saves while writing are UTF-8, often with LF line ends, as the sources of
+  // the game builder are; the game reads Shift-JIS with CR LF. Such a file is read as the builder would
+  // write it. A file that is no UTF-8 (Shift-JIS, as ferro-arc unpack writes it) is read as it is.
+  if (HasExtension(name, "txt") || HasExtension(name, "csv")) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), *size);
+    std::string sjis;
+    uint8_t* converted = nullptr;
+    if (Utf8ToGameText(bytes, &sjis, nullptr) && sjis != bytes && (converted = AllocateFileBuffer(sjis.size()))) {
+      std::memcpy(converted, sjis.data(), sjis.size());
+      std::free(data);
+      *buffer = converted;
+      *size = sjis.size();
+    }
+  }
   return 1;
 }
 

@@ -112,7 +112,8 @@ class CGameFiles {
   // LoadFile, and a file whose extension is "lib" (layout files and other scrambled data) unscrambled by
   // the profile's lib key before anyone parses it.
   int LoadUnscrambled(std::string_view name, int slot, CFileBuffer* file);
-  // The two halves of LoadFile; they only write *buffer and *size on success.
+  // The two halves of LoadFile; they only write *buffer and *size on success. A loose script or list
+  // (.txt, .csv) that is UTF-8 is read as CP932 with CR LF, as the game builder writes it.
   int ReadFromArchive(std::string_view name, int slot, uint8_t** buffer, size_t* size);
   int ReadFromFolder(std::string_view name, uint8_t** buffer, size_t* size);
   static void FreeFile(uint8_t** buffer);

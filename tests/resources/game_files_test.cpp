@@ -177,6 +177,33 @@ TEST_F(GameFilesTest, FolderModeSearchesTheTreeInSortedOrder) {
   EXPECT_EQ(Load("same.txt", kSlotScripts, &result), "from b");
 }
 
+TEST_F(GameFilesTest, FolderModeReadsUtf8ScriptsAndListsAsTheBuilderWritesThem) {
+  files.SetReadFromArchives(0);
+  const std::string sjis_text = "\x82\xA0\x82\xA2\r\n";  // "あい" in CP932 with CR LF
+  struct Case {
+    const char* name;
+    std::string on_disk;
+    std::string read;
+  } cases[] = {
+      {"utf8.txt", u8"【ゆき】\nこんにちは<KW>\n",
+       "\x81\x79\x82\xE4\x82\xAB\x81\x7A\r\n"
+       "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD<KW>\r\n"},
+      {"bom.csv", u8"\uFEFFINT,a,0,0,1\nINT,b,0,0,1", "INT,a,0,0,1\r\nINT,b,0,0,1"},
+      {"crlf.txt", "<KW>\r\n", "<KW>\r\n"},
+      {"sjis.txt", sjis_text, sjis_text},                 // no UTF-8: as it is
+      {"plain.bmp", u8"あ\n", u8"あ\n"},                  // not text
+      {"layout.lib", u8"あ\n", u8"あ\n"},                 // scrambled data
+      {"emoji.txt", u8"\U0001F600\n", u8"\U0001F600\n"},  // no CP932 form: as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(data.File(c.name), c.on_disk);
+    int result = 0;
+    EXPECT_EQ(Load(c.name, kSlotData, &result), c.read);
+    EXPECT_EQ(result, 1);
+  }
+}
+
 TEST_F(GameFilesTest, SystemFilesComeFromTheArchiveAlsoInFolderMode) {
   WriteArchive("system.arc", {{"system1.lib", "buttons"}});
   WriteFileText(data.File("system1.lib"), "loose copy");
