@@ -4,6 +4,7 @@
 #include <map>
 
 #include "resources/game_files.h"
+#include "resources/text_lines.h"
 #include "script/command_reference.h"
 #include "script/command_table.h"
 #include "script/script_state.h"
@@ -38,6 +39,13 @@ struct Target {
 
 std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// A variable name as the game compares it: without regard to ASCII case, on at most 32 bytes.
+std::string VariableKey(std::string_view name) {
+  return SjisLowerAscii(name.substr(0, SjisPrefixLength(name, kNameSize)));
+}
+
+constexpr const char* kVariableList = "variable.csv";
+
 // Whether anything but blanks, line breaks, comments and labels stands in the text.
 bool HasVisibleText(std::string_view text) {
   size_t i = 0;
@@ -64,8 +72,16 @@ bool HasVisibleText(std::string_view text) {
 class Checker {
  public:
   Checker(size_t index, std::string_view name, std::string_view text, std::vector<LintMessage>* out,
-          std::vector<Target>* targets, const ScriptLinter::ArchiveNames* archives)
-      : index_(index), name_(name), text_(text), lines_(text), out_(out), targets_(targets), archives_(archives) {}
+          std::vector<Target>* targets, const ScriptLinter::ArchiveNames* archives,
+          const ScriptLinter::Declarations* declarations)
+      : index_(index),
+        name_(name),
+        text_(text),
+        lines_(text),
+        out_(out),
+        targets_(targets),
+        archives_(archives),
+        declarations_(declarations) {}
 
   void Run() {
     if (name_.size() >= kNameSize) Error(0, "the file name is longer than 31 bytes: it cannot be loaded");
@@ -149,8 +165,10 @@ class Checker {
     if (limits.longest_argument > kArgumentSize - 1)
       Error(line, std::string(name) + " has an argument longer than 259 bytes");
     // A tag cut to its limit has lost arguments; its count says nothing more.
-    if (info.tag_length <= kArgumentSize - 1)
+    if (info.tag_length <= kArgumentSize - 1) {
       CheckAgainstReference(CommandReference()[static_cast<size_t>(command)], args, line);
+      CheckVariables(CommandReference()[static_cast<size_t>(command)], args, line);
+    }
 
     auto target = [&](std::string_view file, std::string_view label) {
       targets_->push_back(Target{std::string(file), std::string(label), std::string(name), index_, line});
@@ -185,20 +203,71 @@ class Checker {
     CheckNamedFiles(name, args, line);
   }
 
-  // The pictures, frame lists and eye animations an image command names, looked up in the archives.
+  // The pictures, sounds, frame lists and eye animations a command names, looked up in the archives.
   void CheckNamedFiles(std::string_view command, const TagArguments& args, int line) {
-    auto need = [&](bool picture, std::string_view file) {
-      const int which = picture ? 0 : 1;
+    enum { kPicture, kSound, kData };
+    static const char* const kWhat[] = {"picture ", "sound ", "file "};
+    static const char* const kArchive[] = {"gra.arc", "snd.arc", "dat.arc"};
+    auto need = [&](int which, std::string_view file) {
       if (file.empty() || !archives_->known[which] || archives_->names[which].count(SjisLowerAscii(file))) return;
-      Warning(line, std::string(command) + ": " + (picture ? "picture " : "file ") + Quote(file) + " is not in " +
-                        (picture ? "gra.arc" : "dat.arc"));
+      Warning(line, std::string(command) + ": " + kWhat[which] + Quote(file) + " is not in " + kArchive[which]);
     };
     if (command == "ImageLoad" || command == "ImageLoadInit") {
-      need(!HasExtension(args[1], "csv"), args[1]);
+      need(HasExtension(args[1], "csv") ? kData : kPicture, args[1]);
     } else if (command == "ImageParts") {
-      need(true, args[1]);
+      need(kPicture, args[1]);
     } else if (command == "ImageLoadEye" && !NamesEqual(args[1], "OFF", 4)) {
-      need(false, args[1]);
+      need(kData, args[1]);
+    } else if (command == "SoundLoad" || command == "SoundPlay") {
+      need(kSound, args[1]);
+    } else if (command == "SysSoundPlay") {
+      need(kSound, args[0]);
+    }
+  }
+
+  bool DeclaredInt(std::string_view name) const { return declarations_->ints.count(VariableKey(name)) != 0; }
+  bool DeclaredStr(std::string_view name) const { return declarations_->strs.count(VariableKey(name)) != 0; }
+
+  // With "variable.csv" known: the variables a command changes or shows, and every integer argument that is
+  // no number, must be declared there; the game takes an undeclared name as no variable at all.
+  void CheckVariables(const CommandInfo& info, const TagArguments& args, int line) {
+    if (!declarations_->known) return;
+    const std::string_view name = info.name;
+    const std::string command = std::string(name) + ": ";
+    const bool any_kind = name == "Mov" || name == "Add";
+    const bool int_only = name == "Sub" || name == "Mul" || name == "Div" || name == "Mod" || name == "Inc" ||
+                          name == "Dec" || name == "Rnd" || name == "WinNumber";
+    if ((any_kind || int_only || name == "WinString") && !args[0].empty()) {
+      const std::string v = Quote(args[0]);
+      if (name == "WinString" && !DeclaredStr(args[0])) {
+        Warning(line, command + v + " is no string variable of variable.csv: nothing is shown");
+      } else if (int_only && !DeclaredInt(args[0])) {
+        Warning(line, command + v +
+                          (DeclaredStr(args[0]) ? " is a string variable: " : " is not declared in variable.csv: ") +
+                          (name == "WinNumber" ? "nothing is shown" : "the command does nothing"));
+      } else if (any_kind && !DeclaredInt(args[0]) && !DeclaredStr(args[0])) {
+        Warning(line, command + v + " is not declared in variable.csv: the command does nothing");
+      }
+    }
+    for (int i = 0; i < args.count && !info.kinds.empty(); ++i) {
+      const size_t at = std::min(static_cast<size_t>(i), info.kinds.size() - 1);
+      const char kind = info.kinds[at];
+      if (kind != 'n' && kind != 's' && kind != 'm') continue;
+      if (name == "Rnd" && i == 0) continue;  // the destination, checked above
+      std::string_view a = args[i];
+      if (a.empty() || IsDecimal(a) || (kind == 'm' && a == "-") || !MayBeVariableName(a) || DeclaredInt(a)) continue;
+      Warning(line, command + "argument " + std::to_string(i + 1) + " " + Quote(a) +
+                        " is neither a number nor an integer variable of variable.csv: it reads as 0");
+    }
+  }
+
+  // The operands of a condition that are no numbers must be integer variables of "variable.csv".
+  void CheckConditionOperands(std::string_view text, const Condition& condition, int line) {
+    if (!declarations_->known) return;
+    for (std::string_view operand : {std::string_view(condition.left), std::string_view(condition.right)}) {
+      if (operand.empty() || IsDecimal(operand) || DeclaredInt(operand)) continue;
+      Warning(line, "If: " + Quote(operand) + " in the condition " + Quote(text) +
+                        " is neither a number nor an integer variable of variable.csv: it reads as 0");
     }
   }
 
@@ -246,8 +315,11 @@ class Checker {
     for (int k = first; k < args.count; k += 2) {
       Condition condition;
       ParseCondition(args[k], &condition);
-      if (!IsComparison(condition.op))
+      if (!IsComparison(condition.op)) {
         Error(line, "condition " + Quote(args[k]) + " has no comparison (=, ==, !=, <, <=, >, >=): it never holds");
+      } else {
+        CheckConditionOperands(args[k], condition, line);
+      }
     }
   }
 
@@ -258,6 +330,7 @@ class Checker {
   std::vector<LintMessage>* out_;
   std::vector<Target>* targets_;
   const ScriptLinter::ArchiveNames* archives_;
+  const ScriptLinter::Declarations* declarations_;
 };
 
 }  // namespace
@@ -267,18 +340,106 @@ void ScriptLinter::AddScript(std::string_view name, std::string text) {
 }
 
 void ScriptLinter::SetArchiveNames(int slot, const std::vector<std::string>& names) {
-  if (slot != kSlotPictures && slot != kSlotData) return;
-  const int which = slot == kSlotPictures ? 0 : 1;
+  if (slot != kSlotPictures && slot != kSlotSounds && slot != kSlotData) return;
+  const int which = slot == kSlotPictures ? 0 : slot == kSlotSounds ? 1 : 2;
   archive_names_.known[which] = true;
   for (const std::string& name : names) archive_names_.names[which].insert(SjisLowerAscii(name));
 }
 
+namespace {
+
+// The number of comma-separated fields of a line (Shift-JIS pairs are never split).
+int FieldCount(std::string_view line) {
+  int fields = 1;
+  for (size_t i = 0; i < line.size(); i += SjisCharLength(line.data() + i, line.data() + line.size()))
+    fields += line[i] == ',';
+  return fields;
+}
+
+}  // namespace
+
+void ScriptLinter::SetVariableDeclarations(std::string text) {
+  declarations_ = Declarations();
+  declarations_.known = true;
+  declaration_messages_.clear();
+  auto warn = [&](int line, std::string message) {
+    declaration_messages_.push_back(LintMessage{kVariableList, line, false, std::move(message)});
+  };
+  std::map<std::string, int> seen;  // lowered name -> line of the first declaration
+  const char* data = text.data();
+  const size_t size = text.size();
+  std::string line;
+  int number = 0;
+  bool ended = false;  // an empty line was met
+  for (size_t position = 0; position < size;) {
+    const size_t step = ReadLine(data + position, size - position, &line);
+    position += step == 0 ? size - position : step;
+    ++number;
+    std::string field;
+    GetField(line, &field, ',', 0);
+    const bool is_string = NamesEqual(field, "STR", 4);
+    if (number == 1) {
+      if (is_string || NamesEqual(field, "INT", 4))
+        warn(1, "the first line is the header and is never read: the declarations start on line 2");
+      continue;
+    }
+    if (ended) {
+      if (!line.empty()) {
+        warn(number, "an empty line above ends the declarations: this line and the ones after it are not read");
+        break;
+      }
+      continue;
+    }
+    if (line.empty()) {
+      ended = true;
+      continue;
+    }
+    std::string name;
+    GetField(line, &name, ',', 1);
+    if (name.empty()) {
+      warn(number, "the variable has no name");
+      continue;
+    }
+    if (!is_string && !NamesEqual(field, "INT", 4))
+      warn(number, "the kind " + Quote(field) + " is neither INT nor STR: it declares an integer variable");
+    const int fields = FieldCount(line);
+    const int wanted = is_string ? 3 : 5;
+    if (fields < wanted)
+      warn(number, std::string(is_string ? "a STR line" : "an INT line") + " has " + std::to_string(wanted) +
+                       " fields (kind,name,initial" + (is_string ? "" : ",minimum,maximum") + "), this one " +
+                       std::to_string(fields));
+    if (name.size() >= kNameSize) warn(number, "the name " + Quote(name) + " is longer than 31 bytes");
+    if (!is_string) {
+      int32_t range[3] = {};
+      bool numbers = true;
+      for (int k = 2; k < 5 && k < fields; ++k) {
+        GetField(line, &field, ',', k);
+        if (!IsDecimal(field)) {
+          warn(number, "field " + std::to_string(k + 1) + " " + Quote(field) + " is not a number: it reads as 0");
+          numbers = false;
+        }
+        range[k - 2] = ParseDecimal(field);
+      }
+      if (numbers && fields >= 5 && range[1] > range[2])
+        warn(number, "the minimum " + std::to_string(range[1]) + " is above the maximum " + std::to_string(range[2]) +
+                         ": every value becomes the maximum");
+    }
+    auto [it, fresh] = seen.emplace(VariableKey(name), number);
+    if (!fresh) {
+      warn(number, "the variable " + Quote(name) + " is declared again (line " + std::to_string(it->second) +
+                       " is the one used)");
+      continue;
+    }
+    (is_string ? declarations_.strs : declarations_.ints).insert(VariableKey(name));
+  }
+}
+
 std::vector<LintMessage> ScriptLinter::Check() const {
-  std::vector<LintMessage> messages;
+  std::vector<LintMessage> messages = declaration_messages_;
   std::vector<Target> targets;
   std::vector<LoadedScript> loaded(scripts_.size());
   for (size_t i = 0; i < scripts_.size(); ++i) {
-    Checker(i, scripts_[i].name, scripts_[i].text, &messages, &targets, &archive_names_).Run();
+    Checker(i, scripts_[i].name, scripts_[i].text, &messages, &targets, &archive_names_, &declarations_).Run();
     loaded[i].Assign(scripts_[i].name.substr(0, SjisPrefixLength(scripts_[i].name, kNameSize - 1)),
                      std::vector<char>(scripts_[i].text.begin(), scripts_[i].text.end()));
   }

@@ -2,9 +2,10 @@
 // The script checker for authors: finds what the engine would pass over in silence. Jumps, calls, If,
 // SltAdd, SltMaskAdd, DemoRun and TarotAdd whose label or file does not exist, unknown commands, conditions
 // that can never hold, items over the limits of the format (names, labels, tags, arguments, text runs),
-// duplicate labels, and text or tags at the end of a file that are never run. Given the names in the picture
-// and data archives, also the pictures, frame lists and eye animations that image commands name but the
-// archives do not hold.
+// duplicate labels, and text or tags at the end of a file that are never run. Given the names in the picture,
+// sound and data archives, also the pictures, sounds, frame lists and eye animations that commands name but
+// the archives do not hold. Given "variable.csv", also its own faults and the variables that commands and
+// conditions name but it does not declare.
 
 #include <set>
 #include <string>
@@ -24,18 +25,28 @@ class ScriptLinter {
  public:
   // Adds a script (Shift-JIS name and text, CR LF lines).
   void AddScript(std::string_view name, std::string text);
-  // The entry names of archive `slot` (1 pictures, 3 data lists); files that image commands name are then
-  // looked up in them (without regard to ASCII case). Without names that check is left out.
+  // The entry names of archive `slot` (1 pictures, 2 sounds, 3 data lists); files that commands name are
+  // then looked up in them (without regard to ASCII case). Without names that check is left out.
   void SetArchiveNames(int slot, const std::vector<std::string>& names);
+  // The declaration list "variable.csv" (Shift-JIS, CR LF lines, as the game reads it). Its lines are
+  // checked, and the variables that commands and conditions name are looked up in it. Without it that
+  // check is left out.
+  void SetVariableDeclarations(std::string text);
   std::vector<LintMessage> Check() const;
 
   struct ArchiveNames {
-    bool known[2] = {false, false};  // pictures, data
-    std::set<std::string> names[2];  // lowered
+    bool known[3] = {false, false, false};  // pictures, sounds, data
+    std::set<std::string> names[3];         // lowered
+  };
+  struct Declarations {
+    bool known = false;
+    std::set<std::string> ints, strs;  // lowered, at most 31 bytes as the game compares them
   };
 
  private:
   ArchiveNames archive_names_;
+  Declarations declarations_;
+  std::vector<LintMessage> declaration_messages_;
   struct Script {
     std::string name;
     std::string text;

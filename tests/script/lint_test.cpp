@@ -65,6 +65,98 @@ TEST(Lint, PicturesAndListsMissingFromTheArchivesAreWarnedWithTheirLines) {
   EXPECT_EQ(Lint({{"ch.txt", "<ImageLoad 1,lost.bmp>\r\n<KW>\r\n"}}), std::vector<std::string>{});
 }
 
+TEST(Lint, SoundsMissingFromTheirArchiveAreWarnedWithTheirLines) {
+  ScriptLinter linter;
+  linter.AddScript("ch.txt",
+                   "<SoundLoad 0,BGM01.ogg>\r\n"    // 1: found without regard to case
+                   "<SoundLoad 1,lost.ogg>\r\n"     // 2
+                   "<SoundPlay 5,gone.ogg,ON>\r\n"  // 3
+                   "<SysSoundPlay click.wav>\r\n"   // 4
+                   "<SysSoundPlay bgm01.ogg>\r\n<KW>\r\n");
+  linter.SetArchiveNames(2, {"bgm01.ogg"});
+  std::vector<std::string> lines;
+  for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "ch.txt:2: warning: SoundLoad: sound 'lost.ogg' is not in snd.arc",
+                       "ch.txt:3: warning: SoundPlay: sound 'gone.ogg' is not in snd.arc",
+                       "ch.txt:4: warning: SysSoundPlay: sound 'click.wav' is not in snd.arc",
+                   }));
+}
+
+std::vector<std::string> LintWithVariables(const std::string& script, const std::string& declarations) {
+  ScriptLinter linter;
+  linter.AddScript("a.txt", script);
+  linter.SetVariableDeclarations(declarations);
+  std::vector<std::string> lines;
+  for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
+  return lines;
+}
+
+TEST(Lint, VariablesThatCommandsAndConditionsNameMustBeDeclared) {
+  const std::string declarations = "kind,name,initial,min,max\r\nINT,Count,0,0,10\r\nSTR,title,x\r\n";
+  struct Case {
+    const char* tag;
+    const char* message;  // "" when the tag is fine
+  } cases[] = {
+      {"<Inc count>", ""},  // case is ignored
+      {"<Mov title,abc>", ""},
+      {"<Add title,count>", ""},
+      {"<Mov nobody,3>", "warning: Mov: 'nobody' is not declared in variable.csv: the command does nothing"},
+      {"<Inc nobody>", "warning: Inc: 'nobody' is not declared in variable.csv: the command does nothing"},
+      {"<Sub title,1>", "warning: Sub: 'title' is a string variable: the command does nothing"},
+      {"<Rnd count,1,6>", ""},
+      {"<Rnd count,1,top>",
+       "warning: Rnd: argument 3 'top' is neither a number nor an integer variable of variable.csv: it reads as 0"},
+      {"<TW waiting>",
+       "warning: TW: argument 1 'waiting' is neither a number nor an integer variable of variable.csv: it reads "
+       "as 0"},
+      {"<TW count>", ""},
+      {"<ImagePry 1,->", ""},
+      {"<WinNumber title>", "warning: WinNumber: 'title' is a string variable: nothing is shown"},
+      {"<WinString count>", "warning: WinString: 'count' is no string variable of variable.csv: nothing is shown"},
+      {"<If a,(count>=3),|,(5<count)>", ""},
+      {"<If a,(cnt>=3)>",
+       "warning: If: 'cnt' in the condition '(cnt>=3)' is neither a number nor an integer variable of "
+       "variable.csv: it reads as 0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    if (*c.message) expected.push_back(std::string("a.txt:2: ") + c.message);
+    EXPECT_EQ(LintWithVariables(std::string("[a]\r\n") + c.tag + "\r\n<KW>\r\n", declarations), expected) << c.tag;
+  }
+  // Without the list nothing is looked up.
+  EXPECT_EQ(Lint({{"a.txt", "<Inc nobody>\r\n<KW>\r\n"}}), std::vector<std::string>{});
+}
+
+TEST(Lint, TheVariableListIsCheckedLineByLine) {
+  const std::string list =
+      "INT,first,0,0,1\r\n"    // 1: the header, never read
+      "INT,count,0,0,100\r\n"  // 2
+      "数値,score,0,0,9\r\n"   // 3: an unknown kind is an integer
+      "INT,short,0\r\n"        // 4: two fields missing
+      "INT,range,5,10,1\r\n"   // 5: empty range
+      "INT,word,zero,0,1\r\n"  // 6
+      "STR,Count,abc\r\n"      // 7: declared again (case ignored)
+      ",,\r\n"                 // 8: no name
+      "\r\n"                   // 9: ends the list
+      "INT,lost,0,0,1\r\n";    // 10
+  EXPECT_EQ(LintWithVariables("<Inc first><Inc lost><Inc score>\r\n<KW>\r\n", list),
+            (std::vector<std::string>{
+                "a.txt:1: warning: Inc: 'first' is not declared in variable.csv: the command does nothing",
+                "a.txt:1: warning: Inc: 'lost' is not declared in variable.csv: the command does nothing",
+                "variable.csv:1: warning: the first line is the header and is never read: the declarations start "
+                "on line 2",
+                "variable.csv:3: warning: the kind '数値' is neither INT nor STR: it declares an integer variable",
+                "variable.csv:4: warning: an INT line has 5 fields (kind,name,initial,minimum,maximum), this one 3",
+                "variable.csv:5: warning: the minimum 10 is above the maximum 1: every value becomes the maximum",
+                "variable.csv:6: warning: field 3 'zero' is not a number: it reads as 0",
+                "variable.csv:7: warning: the variable 'Count' is declared again (line 2 is the one used)",
+                "variable.csv:8: warning: the variable has no name",
+                "variable.csv:10: warning: an empty line above ends the declarations: this line and the ones after "
+                "it are not read",
+            }));
+}
+
 TEST(Lint, BrokenTargetsWithTheirLines) {
   std::string main =
       "[top]\r\n"

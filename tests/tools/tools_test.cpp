@@ -378,6 +378,31 @@ TEST(ArcTool, HostileArchivesAndInputs) {
   EXPECT_EQ(ReadFileText(dir.File("self.arc")), before);
 }
 
+TEST(LintTool, ASourceFolderIsCheckedWithItsVariableListAndAFolderWithoutScriptsIsAnError) {
+  TempDir dir;
+  // A source folder as ferro-gamebuild reads it: the scripts below msg/ (in UTF-8), the list in dat/.
+  ASSERT_EQ(::mkdir(dir.File("msg").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.File("msg/ch1").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.File("dat").c_str(), 0755), 0);
+  WriteFileText(dir.File("msg/main.txt"), u8"<Inc count><Inc lost>\n<JumpR ch1.txt,ch1>\nはじめ<KW>\n");
+  WriteFileText(dir.File("msg/ch1/ch1.txt"), u8"[ch1]\n<Jump nowhere>\n<KW>\n");
+  WriteFileText(dir.File("dat/variable.csv"), u8"種類,名前,初期値,最小値,最大値\nINT,count,0,0,9\n");
+  ToolRun source = Lint({dir.path()});
+  EXPECT_EQ(source.status, 1);
+  EXPECT_NE(source.output.find("2 scripts in " + dir.File("msg")), std::string::npos) << source.output;
+  EXPECT_NE(source.output.find("ch1.txt:2: error: Jump: label 'nowhere' does not exist in 'ch1.txt'"),
+            std::string::npos)
+      << source.output;
+  EXPECT_NE(source.output.find("main.txt:1: warning: Inc: 'lost' is not declared in variable.csv"), std::string::npos)
+      << source.output;
+  EXPECT_EQ(source.output.find("'count'"), std::string::npos) << source.output;
+  // A folder with nothing to check is no clean game.
+  TempDir empty;
+  ToolRun none = Lint({empty.path()});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.output.find("no msg.arc and no scripts (*.txt) to check"), std::string::npos) << none.output;
+}
+
 TEST(LintTool, DamagedArchivesAndProfilesAreReadProblems) {
   TempDir dir;
   // A script entry whose index claims 4 GB: refused before anything is allocated.

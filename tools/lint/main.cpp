@@ -1,7 +1,9 @@
 // ferro-lint: checks the scripts of a game for what the engine would pass over in silence.
 //
-//   ferro-lint GAME_DIR         the scripts of GAME_DIR/msg.arc (keys from GAME_DIR/ferrowind.ini), or, for a
-//                               folder without archives, its *.txt files
+//   ferro-lint GAME_DIR         the scripts of GAME_DIR/msg.arc (keys from GAME_DIR/ferrowind.ini), with the
+//                               names of gra.arc, snd.arc and dat.arc and its variable.csv; for a source
+//                               folder as ferro-gamebuild reads it, the *.txt files of its msg folder and
+//                               its dat/variable.csv; for any other folder, its *.txt files
 //   ferro-lint SCRIPT.txt ...   the given script files, checked together
 //   ferro-lint --commands       the table of every script command: family, arguments, step codes and whether
 //                               this build performs it
@@ -98,14 +100,21 @@ bool AddArchive(const std::string& dir, script::ScriptLinter* linter) {
     ++scripts;
   }
   std::fprintf(stderr, "ferro-lint: %d scripts in %s/msg.arc\n", scripts, dir.c_str());
-  // The pictures and data lists the image commands name are looked up in their archives.
-  for (int slot : {kSlotPictures, kSlotData}) {
+  // The pictures, sounds and data lists the commands name are looked up in their archives, the variables in
+  // the variable list.
+  for (int slot : {kSlotPictures, kSlotSounds, kSlotData}) {
     CArchive names;
     names.SetKey(profile.KeyOfSlot(slot));
     if (!names.Load(platform::Utf8ToSjis(dir + "/" + CGameFiles::kArchiveFileNames[slot]), &error)) continue;
     std::vector<std::string> list;
     for (const CArchive::Entry& entry : names.Entries()) list.push_back(entry.name);
     linter->SetArchiveNames(slot, list);
+    const CArchive::Entry* variables = slot == kSlotData ? names.Find("variable.csv") : nullptr;
+    std::string why;
+    if (variables && names.CheckEntry(*variables, &why)) {
+      std::string text(variables->unpacked_size, '\0');
+      if (names.ReadEntry(*variables, text.data())) linter->SetVariableDeclarations(std::move(text));
+    }
   }
   return true;
 }
@@ -120,18 +129,43 @@ bool AddFile(const std::string& path, script::ScriptLinter* linter) {
   return true;
 }
 
-bool AddFolder(const std::string& dir, script::ScriptLinter* linter) {
+// The *.txt files of `dir` (and of its sub-folders when `deep`), by path.
+void ListScripts(const std::string& dir, bool deep, int depth, std::vector<std::string>* paths) {
   DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  if (!d) return;
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (EndsWithTxt(name)) names.push_back(name);
-  }
+  while (dirent* e = readdir(d)) names.push_back(e->d_name);
   closedir(d);
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names)
-    if (!AddFile(dir + "/" + name, linter)) return false;
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    const std::string path = dir + "/" + name;
+    if (IsDirectory(path)) {
+      if (deep && depth < CGameFiles::kMaxFolderDepth) ListScripts(path, deep, depth + 1, paths);
+    } else if (EndsWithTxt(name)) {
+      paths->push_back(path);
+    }
+  }
+}
+
+// A folder without msg.arc: a source folder as ferro-gamebuild reads it (scripts below msg/, the variable
+// list in dat/), or a folder of scripts. A folder without any script is an error: a check of nothing would
+// look like a clean game.
+bool AddFolder(const std::string& dir, script::ScriptLinter* linter) {
+  const bool source = IsDirectory(dir + "/msg");
+  const std::string scripts = source ? dir + "/msg" : dir;
+  std::vector<std::string> paths;
+  ListScripts(scripts, source, 0, &paths);
+  if (paths.empty()) {
+    std::fprintf(stderr, "ferro-lint: %s: no msg.arc and no scripts (*.txt) to check\n", scripts.c_str());
+    return false;
+  }
+  for (const std::string& path : paths)
+    if (!AddFile(path, linter)) return false;
+  std::fprintf(stderr, "ferro-lint: %zu scripts in %s\n", paths.size(), scripts.c_str());
+  std::string variables, error;
+  if (source && ReadFile(dir + "/dat/variable.csv", &variables, &error, platform::kMaxTextFileSize))
+    linter->SetVariableDeclarations(AsGameText(variables));
   return true;
 }
 
