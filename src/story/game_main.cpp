@@ -485,7 +485,14 @@ bool CGameMain::ChoiceFrame() {
       if (arrow_ == kArrowUp) choices_.MoveCursor(-1);
       if (arrow_ == kArrowDown) choices_.MoveCursor(1);
       arrow_ = kArrowNone;
-      if (advance_request_) choices_.Decide(GetTickCount());
+      if (advance_request_) {
+        // A list that came back with a load (or a quick load) did not open in this story, so it has no
+        // choice save yet: the one "直前選択肢へ" comes back to is written as the pick is made.
+        if (PlayMode() == script::kPlayNormal && choices_.EntryOfRow(choices_.Cursor()) != nullptr &&
+            !SaveExists(story::kChoiceSaveFile))
+          WriteSave(story::kChoiceSaveFile);
+        choices_.Decide(GetTickCount());
+      }
     }
   } else if (choices_.MaskOpen()) {
     if (advance_request_) {

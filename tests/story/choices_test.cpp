@@ -323,6 +323,41 @@ TEST_F(Choices, ASaveMadeWithTheListOpenComesBackWithTheListAndTheMaskChoice) {
   EXPECT_EQ(variables.GetInt("route"), 1);
 }
 
+// A list that comes back with a load has no choice save of its own (the load removed the old one); the pick
+// writes it, so "直前選択肢へ" after the pick returns to this list, as it does for a list opened in play.
+TEST_F(Choices, TheLastChoiceCommandReturnsToAListThatCameBackWithALoad) {
+  Start(kListScript);
+  ToTheList();
+  Key(VK_DOWN);
+  Frames(1);
+  ASSERT_EQ(Game().WriteSave("save1.sav"), 1);
+  Advance();
+  Frames(32);
+  ASSERT_EQ(variables.GetInt("route"), 1);
+
+  Mouse().x_ = Mouse().y_ = 0;
+  ASSERT_EQ(Game().LoadSave("save1.sav"), 1);
+  Frames(2);
+  ASSERT_TRUE(Game().Choices().ListOpen());
+  EXPECT_FALSE(std::filesystem::exists(Game().SavePath(story::kChoiceSaveFile)));
+  Key(VK_DOWN);
+  Frames(1);
+  Advance();
+  Frames(32);
+  ASSERT_EQ(variables.GetInt("route"), 2);
+  EXPECT_TRUE(std::filesystem::exists(Game().SavePath(story::kChoiceSaveFile)));
+
+  ASSERT_TRUE(Game().PerformCommand(kCmdLastChoice));
+  Frames(2);
+  ASSERT_TRUE(Game().Choices().ListOpen());
+  EXPECT_EQ(Game().Choices().Cursor(), 1);  // where it stood as the pick was made
+  Key(VK_DOWN);
+  Frames(1);
+  Advance();
+  Frames(32);
+  EXPECT_EQ(variables.GetInt("route"), 3);
+}
+
 }  // namespace
 
 namespace {
