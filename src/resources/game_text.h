@@ -5,7 +5,8 @@
 #include <string_view>
 
 // UTF-8 text to CP932 with CR LF line ends (a byte order mark is dropped; a last line without a line end
-// keeps none). False, with "line N ..." in `error` (UTF-8), when a character has no CP932 form.
+// keeps none). False, with "line N, column C: ..." in `error` (UTF-8), when a byte is no UTF-8 (with a hint
+// when the whole text is Shift-JIS) or a character has no CP932 form.
 bool Utf8ToGameText(std::string_view utf8, std::string* sjis, std::string* error);
 
 // CP932 text to UTF-8 with LF line ends (CR LF and lone CR become LF); bytes without a character become
