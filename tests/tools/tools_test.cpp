@@ -286,7 +286,29 @@ TEST(LibTool, CheckReportsDamagedLayoutFilesByLine) {
     ToolRun check = Lib({"check", dir.File(c.file)});
     EXPECT_EQ(check.status, c.status) << check.output;
     for (const char* e : c.expected) EXPECT_NE(check.output.find(e), std::string::npos) << e << "\n" << check.output;
+    // The source the game builder takes (UTF-8, not scrambled) is checked as the file it becomes.
+    const std::string source = std::string(c.file) + ".txt";
+    WriteFileText(dir.File(source), c.text);
+    ToolRun from_source = Lib({"check", dir.File(source)});
+    EXPECT_EQ(from_source.status, c.status) << from_source.output;
+    for (std::string e : c.expected) {
+      if (e.compare(0, std::string(c.file).size() + 1, std::string(c.file) + ":") == 0)
+        e.replace(0, std::string(c.file).size(), source);
+      EXPECT_NE(from_source.output.find(e), std::string::npos) << e << "\n" << from_source.output;
+    }
   }
+  // Several files at once: the worst status.
+  ToolRun both = Lib({"check", dir.File("system2.lib.txt"), dir.File("system4.lib.txt")});
+  EXPECT_EQ(both.status, 1);
+  EXPECT_NE(both.output.find("system2.lib.txt: key map"), std::string::npos) << both.output;
+  EXPECT_NE(both.output.find("system4.lib.txt: part list, 5 parts of 5, no problems"), std::string::npos)
+      << both.output;
+  // An archive is no layout file: said, not read as scrambled text.
+  WriteFileText(dir.File("system.arc"), "anything");
+  ToolRun archive = Lib({"check", dir.File("system.arc")});
+  EXPECT_EQ(archive.status, 1);
+  EXPECT_NE(archive.output.find("is an archive: ferro-arc unpack gives its layout files"), std::string::npos)
+      << archive.output;
   // With a game folder, the pictures are looked for in its gra.arc.
   ToolRun no_game = Lib({"check", dir.File("system1.lib"), dir.path()});
   EXPECT_NE(no_game.output.find(u8"gra.arc を開けません"), std::string::npos) << no_game.output;

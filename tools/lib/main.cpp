@@ -1,16 +1,19 @@
 // ferro-lib decode FILE.lib [--key N]      prints a layout file as UTF-8 text with LF line ends
 // ferro-lib encode TEXT OUT.lib [--key N]  writes UTF-8 text as a layout file: CP932, CR LF, scrambled
-// ferro-lib check FILE.lib [GAME_DIR] [--key N]
+// ferro-lib check FILE.lib|FILE.lib.txt... [GAME_DIR] [--key N]
 //                                          validates a layout file and prints its problems by line
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "resources/archive.h"
+#include "resources/game_files.h"
 #include "resources/game_profile.h"
 #include "resources/game_text.h"
 #include "resources/text_lines.h"
@@ -23,14 +26,15 @@ namespace {
 const char kUsage[] =
     u8R"(usage: ferro-lib decode FILE.lib [--key N]
        ferro-lib encode TEXT OUT.lib [--key N]
-       ferro-lib check FILE.lib [GAME_DIR] [--key N]
+       ferro-lib check FILE.lib|FILE.lib.txt... [GAME_DIR] [--key N]
 
 Layout files (.lib) hold Shift-JIS text with CR LF line ends, every byte raised by the game's lib key.
 decode prints one as UTF-8 text with LF line ends; encode writes UTF-8 text (any line ends) as one.
-check reads a layout file as the game does (a button set, the key map "system2.lib" or a part list, told
-apart by name and content) and prints every problem as FILE:LINE: text; with GAME_DIR it also looks for
-the pictures the file names (or the screen draws its parts from) in GAME_DIR/gra.arc. Exit status 1 when
-there is a problem.
+check reads layout files as the game does (a button set, the key map "system2.lib" or a part list, told
+apart by name and content) and prints every problem as FILE:LINE: text; a source NAME.lib.txt (UTF-8, as
+ferro-gamebuild takes it from the system folder) is checked as the NAME.lib it becomes. With GAME_DIR it
+also looks for the pictures the file names (or the screen draws its parts from) in GAME_DIR/gra.arc. Exit
+status 1 when there is a problem.
 --key N   the lib key (decimal or 0x hex, 0..255); default: the game's key, 0x51
 )";
 
@@ -85,9 +89,19 @@ int LineCount(const std::string& text) {
 int Check(const std::string& path, const std::string& game_dir, uint8_t key) {
   std::vector<uint8_t> data;
   if (!ReadFile(path, &data)) return Fail("cannot read " + path);
-  UnscrambleData(data.data(), data.size(), key);
-  const std::string text(reinterpret_cast<const char*>(data.data()), data.size());
-  const std::string name = BaseNameOf(path);
+  std::string name = BaseNameOf(path);
+  if (HasExtension(name, "arc"))
+    return Fail(path + " is an archive: ferro-arc unpack gives its layout files, which check takes one by one");
+  std::string text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (name.size() > 8 && SjisEqualNoCase(name.substr(name.size() - 8), ".lib.txt")) {
+    // A source, as the game builder takes it: UTF-8, not scrambled; read as the file it becomes.
+    std::string sjis, error;
+    if (!Utf8ToGameText(text, &sjis, &error)) return Fail(path + ": " + error);
+    text = std::move(sjis);
+    name.resize(name.size() - 4);
+  } else {
+    UnscrambleData(reinterpret_cast<uint8_t*>(text.data()), text.size(), key);
+  }
   std::vector<LayoutProblem> problems;
   std::vector<std::string> pictures;
   std::string kind;
@@ -183,8 +197,18 @@ int main(int argc, char** argv) {
       return Fail("cannot write " + args[2]);
     return 0;
   }
-  if ((args.size() == 2 || args.size() == 3) && args[0] == "check")
-    return Check(args[1], args.size() == 3 ? args[2] : std::string(), key);
+  if (args.size() >= 2 && args[0] == "check") {
+    // The last argument is the game folder when it is a folder.
+    std::string game_dir;
+    std::vector<platform::DirectoryEntry> listing;
+    if (args.size() >= 3 && platform::ListDirectory(platform::Utf8ToSjis(args.back()), &listing)) {
+      game_dir = args.back();
+      args.pop_back();
+    }
+    int status = 0;
+    for (size_t i = 1; i < args.size(); ++i) status = std::max(status, Check(args[i], game_dir, key));
+    return status;
+  }
   std::fputs(kUsage, stderr);
   return 2;
 }
