@@ -1,6 +1,7 @@
 #include "script/script_lint.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "resources/game_files.h"
@@ -87,6 +88,7 @@ class Checker {
     if (name_.size() >= kNameSize) Error(0, "the file name is longer than 31 bytes: it cannot be loaded");
     CheckLabels();
     CheckSegments();
+    CheckLoopsThatNeverWait();
   }
 
  private:
@@ -112,6 +114,7 @@ class Checker {
       }
       if (label.size() > kLabelSize) Error(line, "label " + Quote(label) + " is longer than 64 bytes");
       std::string key = SjisLowerAscii(label.substr(0, kLabelSize));
+      label_positions_.emplace(key, start);
       auto [it, fresh] = seen.emplace(key, line);
       if (!fresh) {
         Warning(line, "label " + Quote(label) + " is defined again (line " + std::to_string(it->second) +
@@ -151,6 +154,21 @@ class Checker {
   void CheckTag(std::string_view tag, std::string_view whole, const SegmentInfo& info) {
     int line = lines_.At(info.tag_open);
     if (info.tag_length > kArgumentSize - 1) Error(line, "tag longer than 259 bytes");
+    // A tag that runs on to a later line, where a "<" (outside parentheses) starts what looks like another
+    // tag, is mostly one whose ">" was forgotten: the next tag then never runs on its own. (A "<" on the
+    // tag's own line is a comparison of If.)
+    bool in_parentheses = false, later_line = false;
+    for (size_t i = 1; i < whole.size(); ++i) {
+      if (whole[i] == '(' || whole[i] == ')') in_parentheses = whole[i] == '(';
+      later_line |= whole[i] == '\n';
+      const bool opens_tag =
+          i + 1 < whole.size() && (std::isalpha(static_cast<unsigned char>(whole[i + 1])) || whole[i + 1] == '/');
+      if (whole[i] == '<' && !in_parentheses && later_line && opens_tag) {
+        Error(line, "'<' inside the tag (line " + std::to_string(lines_.At(info.tag_open + i)) +
+                        "): is the '>' of this tag missing? The tag runs on up to the next '>'");
+        return;
+      }
+    }
     TagArguments args;
     ParseTag(tag, &args);
     static const CommandTable table;
@@ -181,6 +199,18 @@ class Checker {
         target("", args[first]);
       }
     };
+    const CommandInfo& reference = CommandReference()[static_cast<size_t>(command)];
+    const bool leaves = name == "If" || name == "Jump" || name == "JumpR" || name == "Return" || name == "DemoRun";
+    // A timed change waits only when told to ("ON" in its wait place; any "ON" is taken as that here).
+    bool waits = reference.codes != "0" && reference.codes != "5";
+    if (reference.codes.find("with wait") != std::string_view::npos) {
+      waits = false;
+      for (int i = 0; i < args.count; ++i) waits |= NamesEqual(args[i], "ON", 3);
+    }
+    tags_.push_back(info.tag_open);
+    stops_.push_back((stops_.empty() ? 0 : stops_.back()) + (leaves || waits ? 1 : 0));
+    if (name == "Jump" && (args[1].empty() || NamesEqual(args[0], name_, kNameSize)))
+      jumps_.push_back(Jump{info.tag_open, line, std::string(args[1].empty() ? args[0] : args[1])});
     if (name == "Jump" || name == "JumpR" || name == "DemoRun") {
       file_or_label(0);
     } else if (name == "TarotAdd") {
@@ -201,6 +231,26 @@ class Checker {
       CheckIf(args, line, target);
     }
     CheckNamedFiles(name, args, line);
+  }
+
+  // A jump back to a label of this script with no tag between them that can wait, stop or leave the loop:
+  // the story runs round it for ever and the game never shows anything new.
+  void CheckLoopsThatNeverWait() {
+    for (const Jump& jump : jumps_) {
+      auto label =
+          label_positions_.find(SjisLowerAscii(jump.label.substr(0, SjisPrefixLength(jump.label, kLabelSize))));
+      if (label == label_positions_.end() || label->second > jump.tag_open) continue;
+      // The tags from the label up to (not with) the jump itself.
+      const size_t first =
+          static_cast<size_t>(std::lower_bound(tags_.begin(), tags_.end(), label->second) - tags_.begin());
+      const size_t end =
+          static_cast<size_t>(std::lower_bound(tags_.begin(), tags_.end(), jump.tag_open) - tags_.begin());
+      const uint32_t before = first == 0 ? 0 : stops_[first - 1];
+      const uint32_t through = end == 0 ? 0 : stops_[end - 1];
+      if (through == before)
+        Warning(jump.line, "Jump back to " + Quote(jump.label) + " (line " + std::to_string(lines_.At(label->second)) +
+                               ") with nothing between that waits or leaves: the story loops here for ever");
+    }
   }
 
   // The pictures, sounds, frame lists and eye animations a command names, looked up in the archives.
@@ -331,6 +381,17 @@ class Checker {
   std::vector<Target>* targets_;
   const ScriptLinter::ArchiveNames* archives_;
   const ScriptLinter::Declarations* declarations_;
+  // For the loop check: where each label of this script leads (the first of a name), the offsets of the
+  // tags in file order with the running count of those that can wait, stop or leave, and the jumps.
+  struct Jump {
+    uint32_t tag_open;
+    int line;
+    std::string label;
+  };
+  std::map<std::string, uint32_t> label_positions_;
+  std::vector<uint32_t> tags_;
+  std::vector<uint32_t> stops_;
+  std::vector<Jump> jumps_;
 };
 
 }  // namespace

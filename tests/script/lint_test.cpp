@@ -157,6 +157,34 @@ TEST(Lint, TheVariableListIsCheckedLineByLine) {
             }));
 }
 
+TEST(Lint, AJumpBackWithNothingBetweenThatWaitsIsALoopForEver) {
+  struct Case {
+    const char* script;
+    bool loops;
+  } cases[] = {
+      {"[loop]\r\n<Inc n>\r\n<Jump loop>\r\n<KW>\r\n", true},
+      {"[loop]<Jump loop>\r\n<KW>\r\n", true},
+      {"[loop]\r\n<Inc n>\r\n<Jump a.txt,loop>\r\n<KW>\r\n", true},  // this file by name
+      {"[loop]\r\n<ImageMove 0,30,1,1>text\r\n<Jump loop>\r\n<KW>\r\n", true},
+      {"[loop]\r\n<Inc n>\r\n<KW>\r\n<Jump loop>\r\n<KW>\r\n", false},  // a page each time round
+      {"[loop]\r\n<TW 100>\r\n<Jump loop>\r\n<KW>\r\n", false},
+      {"[loop]\r\n<Inc n>\r\n<If out,(n>=3)>\r\n<Jump loop>\r\n[out]\r\n<KW>\r\n", false},
+      {"[loop]\r\n<SltAdd 0,loop,again>\r\n<SltRun>\r\n<Jump loop>\r\n<KW>\r\n", false},
+      {"<Jump ahead>\r\n<Inc n>\r\n[ahead]\r\n<KW>\r\n", false},      // forward
+      {"[loop]\r\n<Inc n>\r\n<Jump b.txt,loop>\r\n<KW>\r\n", false},  // another file
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = Lint({{"a.txt", c.script}, {"b.txt", "[loop]<KW>\r\n"}});
+    bool warned = false;
+    for (const std::string& line : lines) warned |= line.find("the story loops here for ever") != std::string::npos;
+    EXPECT_EQ(warned, c.loops) << c.script;
+  }
+  EXPECT_EQ(
+      Lint({{"a.txt", "<KW>\r\n[loop]\r\n<Inc n>\r\n<Jump loop>\r\n<KW>\r\n"}}),
+      std::vector<std::string>{"a.txt:4: warning: Jump back to 'loop' (line 2) with nothing between that waits or "
+                               "leaves: the story loops here for ever"});
+}
+
 TEST(Lint, BrokenTargetsWithTheirLines) {
   std::string main =
       "[top]\r\n"
@@ -245,6 +273,9 @@ TEST(Lint, CommandsLimitsAndEndings) {
                        "a.txt:8: warning: Mov: too many arguments (variable, value)",
                        "a.txt:9: warning: text after the last tag is never shown",
                    }));
+  EXPECT_EQ(Lint({{"d.txt", "<KW\r\ntext<KW>\r\n<If a,(x<3)>\r\n[a]<KW>\r\n"}}),
+            std::vector<std::string>{"d.txt:1: error: '<' inside the tag (line 2): is the '>' of this tag missing? The "
+                                     "tag runs on up to the next '>'"});
   EXPECT_EQ(Lint({{"b.txt", "<KW>\r\n[end]"}}),
             std::vector<std::string>{"b.txt:2: warning: label 'end' ends the file: it cannot be jumped to"});
   EXPECT_EQ(Lint({{"c.txt", "<KW>\r\n<TitleReturn>"}}),
