@@ -213,7 +213,12 @@ TEST(SamplePictures, RecipeErrorsNameTheFileAndLine) {
   EXPECT_EQ(error, "a.pic:2: fill: not a colour: nocolour");
   testing_support::WriteFileText(dir.File("a.pic"), "picture x.bmp 4 4 bmp32\nend\npicture X.BMP 4 4 bmp24\nend\n");
   EXPECT_FALSE(picgen::GeneratePictureSet(dir.path(), &pictures, &error));
-  EXPECT_EQ(error, "a.pic:3: a second picture named X.BMP");
+  EXPECT_EQ(error, "a.pic:3: a second picture named X.BMP (the first is made at a.pic:1)");
+  // Across recipe files, which are read in name order.
+  testing_support::WriteFileText(dir.File("a.pic"), "picture x.bmp 4 4 bmp32\nend\n");
+  testing_support::WriteFileText(dir.File("b.pic"), "\npicture X.bmp 4 4 bmp32\nend\n");
+  EXPECT_FALSE(picgen::GeneratePictureSet(dir.path(), &pictures, &error));
+  EXPECT_EQ(error, "b.pic:2: a second picture named X.bmp (the first is made at a.pic:1)");
 }
 
 }  // namespace

@@ -463,7 +463,7 @@ bool LoadPalette(const fs::path& path, std::map<std::string, Colour>* palette, s
 
 struct Run {
   std::map<std::string, Colour> palette;
-  std::set<std::string> names;  // lower-cased, to refuse a name used twice
+  std::map<std::string, std::string> names;  // lower-cased name -> where it was made, to refuse a name used twice
   std::function<bool(const std::string&)> want;
   std::vector<GeneratedPicture>* pictures = nullptr;  // drawn pictures, or
   std::vector<PictureInfo>* listing = nullptr;        // only what would be drawn
@@ -503,8 +503,9 @@ bool DrawBlock(const std::vector<Line>& lines, size_t header, size_t end, Run* r
     }
     std::string lowered = picture.name;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    if (!run->names.insert(lowered).second) {
-      *error = Where(head) + "a second picture named " + picture.name;
+    const std::string here = Where(head);
+    if (auto [first, fresh] = run->names.emplace(lowered, here.substr(0, here.size() - 2)); !fresh) {
+      *error = here + "a second picture named " + picture.name + " (the first is made at " + first->second + ")";
       return false;
     }
     if (run->listing != nullptr) {
