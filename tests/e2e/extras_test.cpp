@@ -12,6 +12,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/run_game.h"
+#include "resources/dib.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -144,6 +145,30 @@ TEST(ExtrasPlay, TheTreasureScreenShowsWhatWasCollectedAndComesBackAfterItsBonus
                           to_notebook + kFirstCellLocked + kBonusDrawn + "click 720 178\nwait 5\n" + kFirstCellAkane +
                               bonus + kFirstCellAkane);
   EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// The notebook's title stands out from every background of the collection: by day in ink, by night (from 51
+// treasures on) in cream. Its band is measured against the sky just below it, and the letters must lift it
+// clearly above or below that sky.
+TEST(ExtrasPlay, TheTreasureScreenTitleStandsOutByDayAndByNight) {
+  for (int count : {10, 30, 55, 70, 80, 90}) {
+    SCOPED_TRACE(count);
+    TempDir work, runtime;
+    std::string collect;
+    for (int n = 1; n <= count; ++n) {
+      std::string number = std::to_string(n);
+      collect += "<Mov g_ts" + std::string(3 - number.size(), '0') + number + ",1>\n";
+    }
+    const std::string game = Build(work, "bg_park.bmp", collect);
+    e2e::RunResult r = Play(runtime, game, std::string(kToTheGallery) + "key Tab\nwait 30\nshot notebook.png\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    CDIB shot;
+    ASSERT_EQ(shot.ReadFile(runtime.File("shots/notebook.png")), 0);
+    e2e::MeanColour title = e2e::MeanOf(shot, 522, 22, 330, 26), sky = e2e::MeanOf(shot, 522, 60, 330, 20);
+    const double lift = (title.r + title.g + title.b - sky.r - sky.g - sky.b) / 3;
+    EXPECT_GT(std::abs(lift), 25) << "title " << title.r << "," << title.g << "," << title.b << " sky " << sky.r << ","
+                                  << sky.g << "," << sky.b;
+  }
 }
 
 }  // namespace
