@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -126,6 +127,16 @@ TEST(ArcTool, DamagedArchivesAndBadInputsAreErrors) {
   EXPECT_NE(duplicate.output.find("without regard to ASCII case"), std::string::npos) << duplicate.output;
   EXPECT_EQ(Arc({"pack", dir.File("x.arc"), dir.File("empty.txt")}).status, 1);
   EXPECT_EQ(Arc({"pack", dir.File("x.arc"), dir.File("missing.txt")}).status, 1);
+  // The order of unpack (ARCHIVE DIR) given to pack, and a folder among the files: said, nothing written.
+  ToolRun reversed = Arc({"pack", dir.File("sub"), dir.File("x.arc")});
+  EXPECT_EQ(reversed.status, 1);
+  EXPECT_NE(reversed.output.find("sub: is a folder; pack takes the archive to write first"), std::string::npos)
+      << reversed.output;
+  ToolRun folder = Arc({"pack", dir.File("x.arc"), dir.File("sub")});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.output.find("sub: is a folder; give its files (" + dir.File("sub") + "/*)"), std::string::npos)
+      << folder.output;
+  EXPECT_FALSE(std::ifstream(dir.File("x.arc")).good());
 
   // Not an archive, a truncated one, one read with another key.
   ASSERT_EQ(Arc({"pack", dir.File("good.arc"), dir.File("a.txt")}).status, 0);
@@ -191,6 +202,13 @@ TEST(GameBuilder, ConvertsScramblesAndPacksTheSourceFolders) {
   CArchive gra;
   ASSERT_TRUE(gra.Load(data + "gra.arc", &error));
   EXPECT_EQ(gra.EntryCount(), 1u);
+  // What the game cannot do without is noted, and the build goes on.
+  EXPECT_EQ(build.output.find("no main.txt"), std::string::npos) << build.output;
+  EXPECT_EQ(build.output.find("no system2.lib.txt"), std::string::npos) << build.output;
+  EXPECT_NE(build.output.find("note: msg has no demo.txt: the game says"), std::string::npos) << build.output;
+  EXPECT_NE(build.output.find("note: system has no system1.lib.txt: the message window has no system buttons"),
+            std::string::npos)
+      << build.output;
 }
 
 TEST(GameBuilder, AnotherTitlesProfileAndBadSources) {

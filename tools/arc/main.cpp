@@ -160,6 +160,10 @@ int Pack(const Options& options) {
   const std::string& path = options.arguments[0];
   std::string archive_path;
   if (!GamePath(path, &archive_path)) return Fail(path + ": the path has no Shift-JIS form");
+  std::vector<platform::DirectoryEntry> listing;
+  if (platform::ListDirectory(archive_path, &listing))
+    return Fail(path + ": is a folder; pack takes the archive to write first, then its files (ferro-arc pack " +
+                "msg.arc " + path + "/*)");
   CArchiveWriter writer(KeyFor(options, archive_path), options.compress);
   std::string error;
   for (size_t i = 1; i < options.arguments.size(); ++i) {
@@ -168,6 +172,8 @@ int Pack(const Options& options) {
     std::vector<uint8_t> data;
     if (!GamePath(file, &game_path)) return Fail(file + ": the name has no Shift-JIS form");
     if (platform::IsSameFile(game_path, archive_path)) return Fail(file + ": is the archive being written");
+    if (platform::ListDirectory(game_path, &listing))
+      return Fail(file + ": is a folder; give its files (" + file + "/*)");
     if (!platform::ReadWholeFile(game_path, &data)) return Fail("cannot read " + file);
     if (!writer.Add(std::string(BaseName(game_path)), std::move(data), &error)) return Fail(file + ": " + error);
   }

@@ -182,3 +182,27 @@ void AddGeneratedSounds(GameBuild& build) {
   for (sndgen::GeneratedSound& s : sounds)
     build.Add(kSlotSounds, platform::Utf8ToSjis(s.name), std::move(s.file), "game/sounds/" + s.name);
 }
+
+void NoteMissingEntries(GameBuild& build) {
+  struct Needed {
+    int slot;
+    const char* name;
+    const char* why;
+  };
+  static const Needed kNeeded[] = {
+      {kSlotScripts, "main.txt", "a new game has no story to start"},
+      {kSlotScripts, "demo.txt",
+       u8"the game says \"demo.txt がありません。\" at every start (a demo.txt of the one line <TitleReturn> goes "
+       u8"to the title at once)"},
+      {kSlotSystem, "system2.lib", "the game has no key map: clicks and keys do nothing"},
+      {kSlotSystem, "system1.lib", "the message window has no system buttons"},
+  };
+  for (const Needed& needed : kNeeded) {
+    bool found = false;
+    for (const GameBuild::Entry& entry : build.archives[static_cast<size_t>(needed.slot)])
+      found |= SjisEqualNoCase(entry.name, needed.name);
+    if (!found)
+      std::printf("ferro-gamebuild: note: %s has no %s%s: %s\n", kSourceFolders[needed.slot], needed.name,
+                  needed.slot == kSlotSystem ? ".txt" : "", needed.why);
+  }
+}

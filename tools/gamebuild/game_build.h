@@ -52,6 +52,10 @@ void AddGeneratedSounds(GameBuild& build);
 // "movie" folder (MPEG-1 with MP2 sound), the disguised copies, and the key picture into gra.arc.
 void AddGeneratedMovies(GameBuild& build);
 
+// Step: a note on standard output for each file the game cannot do without that the sources lack (main.txt,
+// demo.txt, the key map and the system buttons' layout); the build goes on.
+void NoteMissingEntries(GameBuild& build);
+
 // UTF-8 text to CP932 with CR LF line ends (a byte order mark dropped); false with the reason when a
 // character has no CP932 form.
 bool ConvertText(const std::vector<uint8_t>& utf8, std::vector<uint8_t>* sjis, std::string* error);

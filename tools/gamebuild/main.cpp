@@ -30,7 +30,7 @@ copied to OUT_DIR.
 
 // The steps of the build, in order. A generator (pictures, sounds) is one more line here.
 constexpr GameBuildStep kSteps[] = {
-    ApplyProfile, AddSourceFolders, AddGeneratedPictures, AddGeneratedSounds, AddGeneratedMovies,
+    ApplyProfile, AddSourceFolders, AddGeneratedPictures, AddGeneratedSounds, AddGeneratedMovies, NoteMissingEntries,
 };
 
 bool GameFolder(const char* utf8, std::string* sjis) {
