@@ -367,6 +367,9 @@ class Checker {
       ParseCondition(args[k], &condition);
       if (!IsComparison(condition.op)) {
         Error(line, "condition " + Quote(args[k]) + " has no comparison (=, ==, !=, <, <=, >, >=): it never holds");
+      } else if (!condition.left[0] || !condition.right[0]) {
+        Warning(line, "condition " + Quote(args[k]) + " has nothing on one side of " + Quote(condition.op) +
+                          ": that side reads as 0");
       } else {
         CheckConditionOperands(args[k], condition, line);
       }

@@ -235,6 +235,8 @@ TEST(Lint, ArgumentCountsAndKindsFollowTheCommandReference) {
       {"<ImageMove 0,30,100,200,ON,+,*>",
        "warning: ImageMove: argument 7 '*' is not one of +,- (slot, frames, x, y, [wait], [dir x], [dir y])"},
       {"<If a,(x==1),|,(y<2),&,(z>=3)>", ""},
+      {"<If a,(x>)>", "warning: condition '(x>)' has nothing on one side of '>': that side reads as 0"},
+      {"<If a,==3>", "warning: condition '==3' has nothing on one side of '==': that side reads as 0"},
   };
   for (const Case& c : cases) {
     std::string text = std::string("[a]\r\n") + c.tag + "\r\n<KW>\r\n";
