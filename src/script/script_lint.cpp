@@ -145,8 +145,32 @@ class Checker {
                 "with a line break");
         break;
       }
-      if (info.is_tag) CheckTag(out.data(), text_.substr(info.tag_open, info.tag_length), info);
+      if (info.is_tag) {
+        CheckTag(out.data(), text_.substr(info.tag_open, info.tag_length), info);
+      } else {
+        CheckFullWidthTags(out.data(), position);
+      }
       position = next;
+    }
+  }
+
+  // A tag typed with the full-width brackets "＜" "＞" (an input method's habit) is text shown on the page.
+  // `run` is the text run as the interpreter gets it, `from` where its text starts in the script.
+  void CheckFullWidthTags(std::string_view run, uint32_t from) {
+    static const std::string open = "＜", close = "＞";
+    for (size_t i = 0; i < run.size(); i += SjisCharLength(run.data() + i, run.data() + run.size())) {
+      if (run.compare(i, open.size(), open) != 0) continue;
+      size_t end = i + open.size();
+      while (end < run.size() && std::isalpha(static_cast<unsigned char>(run[end]))) ++end;
+      if (end == i + open.size()) continue;
+      std::string_view name = run.substr(i + open.size(), end - i - open.size());
+      static const CommandTable table;
+      if (table.IndexOf(name) < 0) continue;
+      const size_t at = text_.find(std::string(open) + std::string(name), from);
+      const std::string shown = open + std::string(name) + (run.compare(end, close.size(), close) == 0 ? close : "");
+      Warning(lines_.At(at == std::string_view::npos ? from : at),
+              Quote(shown) + " is text shown on the page, not a tag: a tag is written with the ASCII '<' and '>'");
+      return;
     }
   }
 
@@ -342,6 +366,16 @@ class Checker {
     if (!info.form.empty() || info.max_args == 0)
       text += " (" + (info.form.empty() ? std::string("no arguments") : std::string(info.form)) + ")";
     if (problem.what == "too few arguments") {
+      for (int i = 0; i < args.count; ++i) {
+        std::string_view a = args[i];
+        bool full_width_comma = false;
+        for (size_t k = 0; k < a.size(); k += SjisCharLength(a.data() + k, a.data() + a.size()))
+          full_width_comma |= a.compare(k, 2, "，") == 0;
+        if (full_width_comma) {
+          text += "; a full-width '，' does not separate arguments: use ','";
+          break;
+        }
+      }
       Error(line, text);
     } else {
       Warning(line, text);

@@ -236,6 +236,11 @@ TEST(Lint, ArgumentCountsAndKindsFollowTheCommandReference) {
        "warning: ImageMove: argument 7 '*' is not one of +,- (slot, frames, x, y, [wait], [dir x], [dir y])"},
       {"<If a,(x==1),|,(y<2),&,(z>=3)>", ""},
       {"<If a,(x>)>", "warning: condition '(x>)' has nothing on one side of '>': that side reads as 0"},
+      {"<ImageLoad 0，bg.bmp>",
+       "error: ImageLoad: too few arguments (slot, file, [place1], [place2], [place3]); a full-width '，' does not "
+       "separate arguments: use ','"},
+      {"＜KW＞", "warning: '＜KW＞' is text shown on the page, not a tag: a tag is written with the ASCII '<' and '>'"},
+      {"（＜ここ＞は本文）", ""},
       {"<If a,==3>", "warning: condition '==3' has nothing on one side of '==': that side reads as 0"},
   };
   for (const Case& c : cases) {
