@@ -1,0 +1,79 @@
+// The sample game heard as a player hears it. The start of a new game: the opening movie with its music, then
+// the prologue told over the clouds with the title's piece playing softly, which fades out before the first
+// chapter starts its own. The café of the third chapter: its door bell rings as the three come in out of
+// the rain, after the music of the way home has faded.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/e2e_fixture.h"
+#include "e2e/run_game.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteFileText;
+
+TEST(Prologue, IsToldOverMusicFromTheMovieToTheFirstChapter) {
+  TempDir runtime, work;
+  const std::string game = e2e::CopyOfSampleGame(work.File("game"));
+  // The demo ended by a click, START, the movie (about 150 frames) played out, then the prologue's pages
+  // read one every three seconds.
+  std::string steps = "wait 40\nclick 500 700\nwait 120\nclick 512 428\nwait 200\n";
+  for (int page = 0; page < 8; ++page) steps += "wait 90\nclick 500 700\n";
+  steps += "wait 120\n";
+  WriteFileText(runtime.File("steps.txt"), steps);
+  const std::string wave = runtime.File("run.wav");
+  e2e::RunResult r = e2e::RunGame(
+      {"--headless", "--input", runtime.File("steps.txt"), "--capture", runtime.path(), "--audio-out", wave, game},
+      runtime.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_GT(e2e::CapturedFrames(wave), 1100u);
+  // Every second of the first pages of the prologue has music in it.
+  for (size_t first = 380; first < 800; first += 30) {
+    const double level = e2e::LevelDb(wave, first, 30);
+    EXPECT_GT(level, -45) << "frames " << first << " .. " << first + 30;
+  }
+}
+
+// The page of the third chapter that holds `marker`: wait tags ("<KW>" and "<TW") before it, counted in file
+// order.
+int PageOf(const std::string& source, const std::string& marker) {
+  size_t end = source.find(marker);
+  EXPECT_NE(end, std::string::npos) << marker;
+  int pages = 0;
+  for (size_t at = source.find('<'); at < end; at = source.find('<', at + 1))
+    pages += source.compare(at, 4, "<KW>") == 0 || source.compare(at, 3, "<TW") == 0;
+  return pages;
+}
+
+TEST(ChapterThree, TheCafeDoorBellRingsAfterTheMusicHasFaded) {
+  TempDir runtime, work;
+  const std::string game = e2e::BuildSampleWithEntry(
+      work.path(), u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n<JumpR ch3.txt,ch3>\n<TitleReturn>\n");
+  ASSERT_FALSE(game.empty());
+  const int cafe =
+      PageOf(testing_support::ReadFileText(std::string(FERRO_GAME_SOURCE_DIR) + "/msg/ch3.txt"), u8"扉のベルが鳴ると");
+  // A page every four seconds, a few past the café's first page (transitions take some of the time).
+  std::string steps = "wait 120\n";
+  for (int page = 0; page < cafe + 3; ++page) steps += "click 500 700\nwait 120\n";
+  WriteFileText(runtime.File("steps.txt"), steps);
+  const std::string wave = runtime.File("run.wav");
+  e2e::RunResult r = e2e::RunGame({"--headless", "--story", "--input", runtime.File("steps.txt"), "--capture",
+                                   runtime.path(), "--audio-out", wave, game},
+                                  runtime.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The chapter's music starts out of the silence of the start; it stops as the café comes up, and out of
+  // that second silence the bell rings.
+  const size_t frames = e2e::CapturedFrames(wave);
+  size_t f = 0;
+  while (f + 30 < frames && e2e::LevelDb(wave, f, 30) < -35) f += 5;
+  bool rang = false;
+  for (f += 60; f + 30 < frames && !rang; f += 5)
+    rang = e2e::LevelDb(wave, f - 20, 20) < -55 && e2e::LevelDb(wave, f, 30) > -35;
+  EXPECT_TRUE(rang);
+}
+
+}  // namespace
