@@ -192,8 +192,15 @@ int PrintCommands() {
 
 int main(int argc, char** argv) {
   const char* usage =
-      "usage: ferro-lint GAME_DIR | SCRIPT.txt ...\n"
-      "       ferro-lint --commands    every script command and whether this build performs it\n";
+      "usage: ferro-lint GAME_DIR | SRC_DIR | SCRIPT.txt ...\n"
+      "       ferro-lint --commands    every script command and whether this build performs it\n"
+      "\n"
+      "GAME_DIR   a built game: the scripts of msg.arc, with the names of gra.arc, snd.arc and dat.arc and its\n"
+      "           variable.csv\n"
+      "SRC_DIR    a source folder as ferro-gamebuild reads it: the scripts below msg/, dat/variable.csv\n"
+      "SCRIPT.txt script files (UTF-8 or Shift-JIS), checked together\n"
+      "Messages are \"file:line: error|warning: text\". Exit status: 1 when an error was found, 2 for a\n"
+      "usage or read problem (a folder without scripts among them), 0 otherwise.\n";
   if (argc == 2 && std::string(argv[1]) == "--commands") return PrintCommands();
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::fputs(usage, stdout);
