@@ -17,12 +17,17 @@
 namespace script {
 namespace {
 
-std::vector<std::string> Lint(const std::vector<std::pair<std::string, std::string>>& scripts) {
-  ScriptLinter linter;
-  for (const auto& [name, text] : scripts) linter.AddScript(name, text);
+// The messages of a check, one formatted line each.
+std::vector<std::string> Messages(const ScriptLinter& linter) {
   std::vector<std::string> lines;
   for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
   return lines;
+}
+
+std::vector<std::string> Lint(const std::vector<std::pair<std::string, std::string>>& scripts) {
+  ScriptLinter linter;
+  for (const auto& [name, text] : scripts) linter.AddScript(name, text);
+  return Messages(linter);
 }
 
 TEST(Lint, CleanScriptsGiveNoMessages) {
@@ -53,14 +58,12 @@ TEST(Lint, PicturesAndListsMissingFromTheArchivesAreWarnedWithTheirLines) {
                    "<ImageLoadEye 1,blink.anm,0,0>\r\n<KW>\r\n");  // 8
   linter.SetArchiveNames(1, {"bg_day.bmp"});
   linter.SetArchiveNames(3, {"walk.csv", "eye.anm"});
-  std::vector<std::string> lines;
-  for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "ch.txt:2: warning: ImageLoad: picture 'lost.bmp' is not in gra.arc",
-                       "ch.txt:4: warning: ImageLoad: file 'gone.csv' is not in dat.arc",
-                       "ch.txt:5: warning: ImageParts: picture 'nope.png' is not in gra.arc",
-                       "ch.txt:8: warning: ImageLoadEye: file 'blink.anm' is not in dat.arc",
-                   }));
+  EXPECT_EQ(Messages(linter), (std::vector<std::string>{
+                                  "ch.txt:2: warning: ImageLoad: picture 'lost.bmp' is not in gra.arc",
+                                  "ch.txt:4: warning: ImageLoad: file 'gone.csv' is not in dat.arc",
+                                  "ch.txt:5: warning: ImageParts: picture 'nope.png' is not in gra.arc",
+                                  "ch.txt:8: warning: ImageLoadEye: file 'blink.anm' is not in dat.arc",
+                              }));
   // Without archive names nothing is looked up.
   EXPECT_EQ(Lint({{"ch.txt", "<ImageLoad 1,lost.bmp>\r\n<KW>\r\n"}}), std::vector<std::string>{});
 }
@@ -74,22 +77,18 @@ TEST(Lint, SoundsMissingFromTheirArchiveAreWarnedWithTheirLines) {
                    "<SysSoundPlay click.wav>\r\n"   // 4
                    "<SysSoundPlay bgm01.ogg>\r\n<KW>\r\n");
   linter.SetArchiveNames(2, {"bgm01.ogg"});
-  std::vector<std::string> lines;
-  for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "ch.txt:2: warning: SoundLoad: sound 'lost.ogg' is not in snd.arc",
-                       "ch.txt:3: warning: SoundPlay: sound 'gone.ogg' is not in snd.arc",
-                       "ch.txt:4: warning: SysSoundPlay: sound 'click.wav' is not in snd.arc",
-                   }));
+  EXPECT_EQ(Messages(linter), (std::vector<std::string>{
+                                  "ch.txt:2: warning: SoundLoad: sound 'lost.ogg' is not in snd.arc",
+                                  "ch.txt:3: warning: SoundPlay: sound 'gone.ogg' is not in snd.arc",
+                                  "ch.txt:4: warning: SysSoundPlay: sound 'click.wav' is not in snd.arc",
+                              }));
 }
 
 std::vector<std::string> LintWithVariables(const std::string& script, const std::string& declarations) {
   ScriptLinter linter;
   linter.AddScript("a.txt", script);
   linter.SetVariableDeclarations(declarations);
-  std::vector<std::string> lines;
-  for (const LintMessage& m : linter.Check()) lines.push_back(FormatLintMessage(m));
-  return lines;
+  return Messages(linter);
 }
 
 TEST(Lint, VariablesThatCommandsAndConditionsNameMustBeDeclared) {
