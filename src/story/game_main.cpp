@@ -264,7 +264,8 @@ void CGameMain::Resume() {
   if (messages_suspended_) {
     messages_suspended_ = false;
     draw_messages_.SetSuspended(0);
-    screens_.ShowSystemButtons(system_icon_ != 0);
+    // The bar comes back with the windows: a window the player hid keeps its bar hidden until it is shown.
+    screens_.ShowSystemButtons(system_icon_ != 0 && !windows_hidden_);
   }
 }
 

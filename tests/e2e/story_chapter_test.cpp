@@ -149,4 +149,41 @@ TEST(StoryChapter, TheFirstChapterPlaysWithItsPicturesTextAndHiddenWindow) {
   EXPECT_GT(Difference(page10, page3, kText), 2.0);
 }
 
+// The window hidden by the player stays hidden, with its button bar, over the screens opened from the story
+// (the configuration, the affection gauges, the backlog): closing one gives back the story as it was left,
+// and only a click shows the window and its bar again.
+TEST(StoryChapter, AHiddenWindowAndItsButtonBarStayHiddenWhenAScreenCloses) {
+  TempDir work, runtime;
+  const std::string game = BuildChapterOneGame(work.path());
+  ASSERT_FALSE(game.empty());
+  WriteFileText(runtime.File("play.txt"),
+                "wait 120\nkey Return\nwait 90\nkey Return\nwait 100\n"
+                "shot shown.png\n"
+                "click 500 300 right\nwait 10\nshot hidden.png\n"
+                "key F1\nwait 60\nclick 500 300 right\nwait 60\nshot after_config.png\n"
+                "key F12\nwait 60\nclick 500 300 right\nwait 60\nshot after_affection.png\n"
+                "wheel +1\nwait 60\nclick 500 300 right\nwait 60\nshot after_backlog.png\n"
+                "click 500 300\nwait 10\nshot shown_again.png\n");
+  e2e::RunResult r = e2e::RunGame(
+      {"--headless", "--story", "--input", runtime.File("play.txt"), "--capture", runtime.File("shots"), game},
+      runtime.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  CDIB shown, hidden, shown_again;
+  ASSERT_EQ(shown.ReadFile(runtime.File("shots/shown.png")), 0);
+  ASSERT_EQ(hidden.ReadFile(runtime.File("shots/hidden.png")), 0);
+  ASSERT_EQ(shown_again.ReadFile(runtime.File("shots/shown_again.png")), 0);
+  // The bar of buttons above the window's text.
+  constexpr Region kBar{330, 588, 670, 26};
+  ASSERT_GT(Difference(shown, hidden, kBar), 10.0);
+  for (const char* name : {"after_config.png", "after_affection.png", "after_backlog.png"}) {
+    SCOPED_TRACE(name);
+    CDIB back;
+    ASSERT_EQ(back.ReadFile(runtime.File("shots/") + name), 0);
+    EXPECT_LT(Difference(back, hidden, kBar), 3.0);
+    EXPECT_LT(Difference(back, hidden, kWindowBand), 3.0);
+  }
+  EXPECT_LT(Difference(shown_again, shown, kBar), 3.0);
+  EXPECT_LT(Difference(shown_again, shown, kText), 3.0);
+}
+
 }  // namespace
