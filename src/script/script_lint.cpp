@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 #include "resources/game_files.h"
@@ -255,6 +256,7 @@ class Checker {
       CheckIf(args, line, target);
     }
     CheckNamedFiles(name, args, line);
+    CheckRanges(name, args, line);
   }
 
   // A jump back to a label of this script with no tag between them that can wait, stop or leave the loop:
@@ -296,6 +298,29 @@ class Checker {
       need(kSound, args[1]);
     } else if (command == "SysSoundPlay") {
       need(kSound, args[0]);
+    }
+  }
+
+  // A number written out where the command addresses one of a fixed set (a sound channel, a choice entry,
+  // a message window, a tarot card): outside it the command does nothing.
+  void CheckRanges(std::string_view command, const TagArguments& args, int line) {
+    struct Range {
+      const char* prefix;  // the commands whose names start so
+      const char* what;
+      int low, high;
+    };
+    static const Range kRanges[] = {
+        {"Sound", "channel", 0, 19},    {"SltMask", "mask entry", 0, 9}, {"Slt", "entry", 0, 4},
+        {"WinCurrent", "window", 0, 2}, {"WinClear", "window", 0, 2},    {"TarotAdd", "slot", 0, 6},
+    };
+    if (args.count == 0 || !IsDecimal(args[0]) || command == "SltMaskHitSet") return;
+    for (const Range& range : kRanges) {
+      if (command.substr(0, std::strlen(range.prefix)) != range.prefix) continue;
+      const int32_t n = ParseDecimal(args[0]);
+      if (n < range.low || n > range.high)
+        Warning(line, std::string(command) + ": " + range.what + " " + std::to_string(n) + " is outside " +
+                          std::to_string(range.low) + ".." + std::to_string(range.high) + ": the command does nothing");
+      return;
     }
   }
 
