@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "resources/game_files.h"
 #include "resources/text_lines.h"
@@ -557,6 +558,55 @@ void ScriptLinter::SetVariableDeclarations(std::string text) {
   }
 }
 
+void ScriptLinter::AddList(std::string_view name, std::string text) {
+  lists_.push_back(List{std::string(name), std::move(text)});
+}
+
+void ScriptLinter::CheckLists(const std::vector<std::string>& script_names, std::vector<LintMessage>* out) const {
+  std::set<std::string> scripts;
+  for (const std::string& name : script_names) scripts.insert(SjisLowerAscii(name));
+  for (const List& list : lists_) {
+    const bool scenes = SjisEqualNoCase(list.name, "回想リストグループ1.csv");
+    const bool music = SjisEqualNoCase(list.name, "サウンドリスト.csv");
+    if (!scenes && !music) continue;
+    auto warn = [&](int line, std::string text) {
+      out->push_back(LintMessage{list.name, line, false, std::move(text)});
+    };
+    const char* data = list.text.data();
+    const size_t size = list.text.size();
+    std::string line, file;
+    int number = 0;
+    for (size_t position = 0; position < size;) {
+      const size_t step = ReadLine(data + position, size - position, &line);
+      position += step == 0 ? size - position : step;
+      ++number;
+      // The scene list's first three lines and the music list's first two are titles.
+      if (number <= (scenes ? 3 : 2) || line.empty() || (scenes && line.compare(0, 2, "【") == 0)) continue;
+      GetField(line, &file, ',', 1);
+      if (file.empty() || file == "×") continue;
+      std::string kind;
+      if (scenes && (GetField(line, &kind, ',', 2), kind != "フラグ"))
+        warn(number, "the third field " + Quote(kind) + " is not フラグ: the scene stays locked");
+      if (HasExtension(file, "txt")) {
+        if (!scripts.count(SjisLowerAscii(file))) warn(number, "script " + Quote(file) + " does not exist");
+      } else if (scenes) {
+        warn(number, Quote(file) + " is no script (.txt): the scene cannot be replayed");
+      } else if (HasExtension(file, "ogg")) {
+        if (archive_names_.known[1] && !archive_names_.names[1].count(SjisLowerAscii(file)))
+          warn(number, "sound " + Quote(file) + " is not in snd.arc");
+      } else if (!HasExtension(file, "mpg") && !HasExtension(file, "mpeg")) {
+        warn(number, Quote(file) + " is neither music (.ogg), a movie (.mpg) nor a script (.txt): it does nothing");
+      }
+      if (!scenes || !declarations_.known) continue;
+      std::string variable;
+      for (int k = 3; GetField(line, &variable, ',', k); ++k)
+        if (!declarations_.ints.count(VariableKey(variable)))
+          warn(number, "the variable " + Quote(variable) +
+                           " is no integer variable of variable.csv: it never unlocks the scene");
+    }
+  }
+}
+
 std::vector<LintMessage> ScriptLinter::Check() const {
   std::vector<LintMessage> messages = declaration_messages_;
   std::vector<Target> targets;
@@ -566,6 +616,9 @@ std::vector<LintMessage> ScriptLinter::Check() const {
     loaded[i].Assign(scripts_[i].name.substr(0, SjisPrefixLength(scripts_[i].name, kNameSize - 1)),
                      std::vector<char>(scripts_[i].text.begin(), scripts_[i].text.end()));
   }
+  std::vector<std::string> names;
+  for (const Script& script : scripts_) names.push_back(script.name);
+  CheckLists(names, &messages);
   auto find_script = [&](std::string_view file) -> const LoadedScript* {
     for (const LoadedScript& s : loaded)
       if (NamesEqual(s.Name(), file, kNameSize)) return &s;

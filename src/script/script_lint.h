@@ -32,6 +32,10 @@ class ScriptLinter {
   // checked, and the variables that commands and conditions name are looked up in it. Without it that
   // check is left out.
   void SetVariableDeclarations(std::string text);
+  // The extras' lists (Shift-JIS, CR LF): the scene list "回想リストグループ1.csv" (its scripts must exist,
+  // its variables be declared) and the music list "サウンドリスト.csv" (its scripts must exist, its music be
+  // in snd.arc when those names are known). Other names are not checked.
+  void AddList(std::string_view name, std::string text);
   std::vector<LintMessage> Check() const;
 
   struct ArchiveNames {
@@ -47,6 +51,12 @@ class ScriptLinter {
   ArchiveNames archive_names_;
   Declarations declarations_;
   std::vector<LintMessage> declaration_messages_;
+  struct List {
+    std::string name;
+    std::string text;
+  };
+  std::vector<List> lists_;
+  void CheckLists(const std::vector<std::string>& script_names, std::vector<LintMessage>* out) const;
   struct Script {
     std::string name;
     std::string text;

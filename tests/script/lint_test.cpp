@@ -127,6 +127,43 @@ TEST(Lint, VariablesThatCommandsAndConditionsNameMustBeDeclared) {
   EXPECT_EQ(Lint({{"a.txt", "<Inc nobody>\r\n<KW>\r\n"}}), std::vector<std::string>{});
 }
 
+TEST(Lint, TheSceneAndMusicListsNameScriptsSoundsAndVariablesThatExist) {
+  ScriptLinter linter;
+  linter.AddScript("ch1.txt", "<KW>\r\n");
+  linter.SetArchiveNames(2, {"bgm01.ogg"});
+  linter.SetVariableDeclarations("kind\r\nINT,g_root001,0,0,1\r\n");
+  linter.AddList("回想リストグループ1.csv",
+                 "title\r\nheading\r\n(page one)\r\n"
+                 "1,ch1.txt,フラグ,g_root001\r\n"      // 4: fine
+                 "2,CH9.txt,フラグ,g_root001\r\n"      // 5: no such script
+                 "3,ch1.txt,フラグ,g_root999\r\n"      // 6: undeclared
+                 "4,ch1.txt,flag,g_root001\r\n"        // 7: locked for ever
+                 "5,×\r\n"                             // 8: an empty slot
+                 "【page two】\r\n"                    // 9
+                 "6,bgm01.ogg,フラグ,g_root001\r\n");  // 10
+  linter.AddList("サウンドリスト.csv",
+                 "title,3\r\nheading\r\n"
+                 "1,BGM01.ogg,morning\r\n"  // 3: fine
+                 "2,lost.ogg,gone\r\n"      // 4
+                 "3,ed1.mpg,movie\r\n"      // 5: a movie, not looked for
+                 "4,nope.txt,script\r\n"    // 6
+                 "5,song.wav,wave\r\n");    // 7
+  linter.AddList("other.csv", "1,nothing.txt\r\n");
+  EXPECT_EQ(
+      Messages(linter),
+      (std::vector<std::string>{
+          "サウンドリスト.csv:4: warning: sound 'lost.ogg' is not in snd.arc",
+          "サウンドリスト.csv:6: warning: script 'nope.txt' does not exist",
+          "サウンドリスト.csv:7: warning: 'song.wav' is neither music (.ogg), a movie (.mpg) nor a script (.txt): "
+          "it does nothing",
+          "回想リストグループ1.csv:5: warning: script 'CH9.txt' does not exist",
+          "回想リストグループ1.csv:6: warning: the variable 'g_root999' is no integer variable of variable.csv: "
+          "it never unlocks the scene",
+          "回想リストグループ1.csv:7: warning: the third field 'flag' is not フラグ: the scene stays locked",
+          "回想リストグループ1.csv:10: warning: 'bgm01.ogg' is no script (.txt): the scene cannot be replayed",
+      }));
+}
+
 TEST(Lint, TheVariableListIsCheckedLineByLine) {
   const std::string list =
       "INT,first,0,0,1\r\n"    // 1: the header, never read

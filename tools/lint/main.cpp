@@ -32,6 +32,9 @@
 
 namespace {
 
+// The extras' lists the checker reads beside the scripts (Shift-JIS names).
+constexpr const char* kCheckedLists[] = {"回想リストグループ1.csv", "サウンドリスト.csv"};
+
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -109,12 +112,18 @@ bool AddArchive(const std::string& dir, script::ScriptLinter* linter) {
     std::vector<std::string> list;
     for (const CArchive::Entry& entry : names.Entries()) list.push_back(entry.name);
     linter->SetArchiveNames(slot, list);
-    const CArchive::Entry* variables = slot == kSlotData ? names.Find("variable.csv") : nullptr;
-    std::string why;
-    if (variables && names.CheckEntry(*variables, &why)) {
-      std::string text(variables->unpacked_size, '\0');
-      if (names.ReadEntry(*variables, text.data())) linter->SetVariableDeclarations(std::move(text));
-    }
+    if (slot != kSlotData) continue;
+    auto read = [&](const char* name, std::string* text) {
+      const CArchive::Entry* entry = names.Find(name);
+      std::string why;
+      if (!entry || !names.CheckEntry(*entry, &why)) return false;
+      text->assign(entry->unpacked_size, '\0');
+      return names.ReadEntry(*entry, text->data()) != 0;
+    };
+    std::string text;
+    if (read("variable.csv", &text)) linter->SetVariableDeclarations(std::move(text));
+    for (const char* list : kCheckedLists)
+      if (read(list, &text)) linter->AddList(list, std::move(text));
   }
   return true;
 }
@@ -166,6 +175,11 @@ bool AddFolder(const std::string& dir, script::ScriptLinter* linter) {
   std::string variables, error;
   if (source && ReadFile(dir + "/dat/variable.csv", &variables, &error, platform::kMaxTextFileSize))
     linter->SetVariableDeclarations(AsGameText(variables));
+  for (const char* list : kCheckedLists) {
+    std::string text;
+    if (source && ReadFile(dir + "/dat/" + platform::SjisToUtf8(list), &text, &error, platform::kMaxTextFileSize))
+      linter->AddList(list, AsGameText(text));
+  }
   return true;
 }
 
