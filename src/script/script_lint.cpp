@@ -287,7 +287,17 @@ class Checker {
     static const char* const kArchive[] = {"gra.arc", "snd.arc", "dat.arc"};
     auto need = [&](int which, std::string_view file) {
       if (file.empty() || !archives_->known[which] || archives_->names[which].count(SjisLowerAscii(file))) return;
-      Warning(line, std::string(command) + ": " + kWhat[which] + Quote(file) + " is not in " + kArchive[which]);
+      std::string text = std::string(command) + ": " + kWhat[which] + Quote(file) + " is not in " + kArchive[which];
+      // The same name with another extension is mostly what was meant.
+      const std::string lowered = SjisLowerAscii(file);
+      const std::string stem = lowered.substr(0, lowered.rfind('.')) + ".";
+      const std::set<std::string>& names = archives_->names[which];
+      for (auto it = names.lower_bound(stem); it != names.end() && it->compare(0, stem.size(), stem) == 0; ++it) {
+        if (it->find('.', stem.size()) != std::string::npos) continue;
+        text += " (it has " + Quote(*it) + ")";
+        break;
+      }
+      Warning(line, text);
     };
     if (command == "ImageLoad" || command == "ImageLoadInit") {
       need(HasExtension(args[1], "csv") ? kData : kPicture, args[1]);

@@ -71,17 +71,20 @@ TEST(Lint, PicturesAndListsMissingFromTheArchivesAreWarnedWithTheirLines) {
 TEST(Lint, SoundsMissingFromTheirArchiveAreWarnedWithTheirLines) {
   ScriptLinter linter;
   linter.AddScript("ch.txt",
-                   "<SoundLoad 0,BGM01.ogg>\r\n"    // 1: found without regard to case
-                   "<SoundLoad 1,lost.ogg>\r\n"     // 2
-                   "<SoundPlay 5,gone.ogg,ON>\r\n"  // 3
-                   "<SysSoundPlay click.wav>\r\n"   // 4
-                   "<SysSoundPlay bgm01.ogg>\r\n<KW>\r\n");
-  linter.SetArchiveNames(2, {"bgm01.ogg"});
-  EXPECT_EQ(Messages(linter), (std::vector<std::string>{
-                                  "ch.txt:2: warning: SoundLoad: sound 'lost.ogg' is not in snd.arc",
-                                  "ch.txt:3: warning: SoundPlay: sound 'gone.ogg' is not in snd.arc",
-                                  "ch.txt:4: warning: SysSoundPlay: sound 'click.wav' is not in snd.arc",
-                              }));
+                   "<SoundLoad 0,BGM01.ogg>\r\n"           // 1: found without regard to case
+                   "<SoundLoad 1,lost.ogg>\r\n"            // 2
+                   "<SoundPlay 5,gone.ogg,ON>\r\n"         // 3
+                   "<SysSoundPlay click.wav>\r\n"          // 4
+                   "<SysSoundPlay bgm01.ogg>\r\n"          // 5
+                   "<SoundLoad 2,door.ogg>\r\n<KW>\r\n");  // 6: the same name with another extension
+  linter.SetArchiveNames(2, {"bgm01.ogg", "door.wav", "door.wav.bak", "doors.ogg"});
+  EXPECT_EQ(Messages(linter),
+            (std::vector<std::string>{
+                "ch.txt:2: warning: SoundLoad: sound 'lost.ogg' is not in snd.arc",
+                "ch.txt:3: warning: SoundPlay: sound 'gone.ogg' is not in snd.arc",
+                "ch.txt:4: warning: SysSoundPlay: sound 'click.wav' is not in snd.arc",
+                "ch.txt:6: warning: SoundLoad: sound 'door.ogg' is not in snd.arc (it has 'door.wav')",
+            }));
 }
 
 std::vector<std::string> LintWithVariables(const std::string& script, const std::string& declarations) {
