@@ -205,6 +205,7 @@ TEST(GameBuilder, ConvertsScramblesAndPacksTheSourceFolders) {
   // What the game cannot do without is noted, and the build goes on.
   EXPECT_EQ(build.output.find("no main.txt"), std::string::npos) << build.output;
   EXPECT_EQ(build.output.find("no system2.lib.txt"), std::string::npos) << build.output;
+  EXPECT_EQ(build.output.find("no variable.csv"), std::string::npos) << build.output;
   EXPECT_NE(build.output.find("note: msg has no demo.txt: the game says"), std::string::npos) << build.output;
   EXPECT_NE(build.output.find("note: system has no system1.lib.txt: the message window has no system buttons"),
             std::string::npos)
@@ -220,6 +221,10 @@ TEST(GameBuilder, AnotherTitlesProfileAndBadSources) {
   EXPECT_EQ(Entry(out.File("system.arc"), "other", "a.lib"), "bc\x0E\x0B");
   EXPECT_EQ(ReadFileText(out.File("ferrowind.ini")), ReadFileText(src.File("ferrowind.ini")));
 
+  EXPECT_NE(
+      GameBuild({src.path(), out.path()})
+          .output.find("note: dat has no variable.csv: no variable is declared: every variable command does nothing"),
+      std::string::npos);
   WriteFileText(src.File("system/bad.txt"), u8"smile \U0001F600\n");
   ToolRun bad = GameBuild({src.path(), out.path()});
   EXPECT_EQ(bad.status, 1);

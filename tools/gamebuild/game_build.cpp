@@ -196,6 +196,7 @@ void NoteMissingEntries(GameBuild& build) {
        u8"to the title at once)"},
       {kSlotSystem, "system2.lib", "the game has no key map: clicks and keys do nothing"},
       {kSlotSystem, "system1.lib", "the message window has no system buttons"},
+      {kSlotData, "variable.csv", "no variable is declared: every variable command does nothing"},
   };
   for (const Needed& needed : kNeeded) {
     bool found = false;

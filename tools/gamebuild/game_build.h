@@ -53,7 +53,7 @@ void AddGeneratedSounds(GameBuild& build);
 void AddGeneratedMovies(GameBuild& build);
 
 // Step: a note on standard output for each file the game cannot do without that the sources lack (main.txt,
-// demo.txt, the key map and the system buttons' layout); the build goes on.
+// demo.txt, the key map, the system buttons' layout and the variable list); the build goes on.
 void NoteMissingEntries(GameBuild& build);
 
 // UTF-8 text to CP932 with CR LF line ends (a byte order mark dropped); false with the reason when a
