@@ -10,7 +10,9 @@
 #include "picgen/encode.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/glyphs.h"
 #include "platform/movie_decoder.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -38,9 +40,44 @@ double Hash(int a, int b) {
   return (h ^ (h >> 16)) / 4294967295.0;
 }
 
+// The coverage (0..1) of a line of text centred on (cx, cy) in a w x h picture, in the Mincho face at a
+// cell height of size pixels: drawn at twice the size and averaged down, so its edges are smooth. Empty
+// when the text is empty or no face is installed.
+std::vector<double> TextCoverage(const std::string& utf8, int w, int h, int cx, int cy, int size) {
+  std::string text;
+  if (utf8.empty() || !platform::TryUtf8ToSjis(utf8, &text)) return {};
+  auto glyphs = platform::MakeFileGlyphs(platform::StandardFontFiles());
+  if (!glyphs->HasFaces()) return {};
+  const std::string face = platform::Utf8ToSjis("ＭＳ 明朝");
+  const int big = size * 2;
+  std::vector<uint16_t> codes;
+  int width = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const auto lead = static_cast<uint8_t>(text[k]);
+    const bool pair = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && k + 1 < text.size();
+    codes.push_back(pair ? static_cast<uint16_t>(lead << 8 | static_cast<uint8_t>(text[++k])) : lead);
+    width += pair ? big : big / 2;
+  }
+  std::vector<double> coverage(static_cast<size_t>(w) * h, 0.0);
+  int pen = cx * 2 - width / 2;
+  const int top = cy * 2 - big / 2;
+  for (uint16_t code : codes) {
+    const platform::GlyphBitmap& glyph = glyphs->Glyph({face, code, big, 400, false});
+    for (int y = 0; y < glyph.height; ++y) {
+      for (int x = 0; x < glyph.width; ++x) {
+        if (!glyph.bits[static_cast<size_t>(y) * glyph.width + x]) continue;
+        const int px = (pen + glyph.left + x) / 2, py = (top + glyph.top + y) / 2;
+        if (px >= 0 && py >= 0 && px < w && py < h) coverage[static_cast<size_t>(py) * w + px] += 0.25;
+      }
+    }
+    pen += code > 0xFF ? big : big / 2;
+  }
+  return coverage;
+}
+
 // The winter dawn behind the title: the sky warms, the snowy hill and the lamp on it glow, and a pale
-// band for the title fades in from the first second.
-void DrawOpening(std::vector<uint8_t>& pic, int w, int h, double t, double seconds) {
+// band with the title in ink fades in from the first second (a rule under the band's middle without one).
+void DrawOpening(std::vector<uint8_t>& pic, int w, int h, double t, double seconds, const std::vector<double>& title) {
   const double dawn = t / seconds;
   const Bgr top = Mix({70, 30, 15}, {120, 80, 60}, dawn), low = Mix({120, 70, 50}, {150, 170, 230}, dawn);
   const double band = std::fmin(1.0, std::fmax(0.0, (t - 0.8) / 0.8));
@@ -54,7 +91,10 @@ void DrawOpening(std::vector<uint8_t>& pic, int w, int h, double t, double secon
       double lamp = std::exp(-(dx * dx + dy * dy) * 900.0) * (0.6 + 0.4 * dawn);
       c = Mix(c, {120, 200, 255}, lamp);
       if (fy > 0.36 && fy < 0.50) c = Mix(c, {245, 240, 235}, band * 0.85 * std::sin((fy - 0.36) / 0.14 * kPi));
-      if (fy > 0.42 && fy < 0.44 && fx > 0.3 && fx < 0.7) c = Mix(c, {60, 70, 110}, band);
+      if (!title.empty())
+        c = Mix(c, {60, 70, 110}, band * title[static_cast<size_t>(y) * w + x]);
+      else if (fy > 0.42 && fy < 0.44 && fx > 0.3 && fx < 0.7)
+        c = Mix(c, {60, 70, 110}, band);
       Put(pic, w, x, y, c);
     }
   }
@@ -137,17 +177,20 @@ std::vector<int16_t> Melody(double seconds, const std::vector<int>& notes, doubl
   return out;
 }
 
-bool RenderMovie(const std::string& path, const std::string& kind, int w, int h, double seconds, std::string* error) {
+bool RenderMovie(const std::string& path, const std::string& kind, int w, int h, double seconds,
+                 const std::string& title_text, std::string* error) {
   const bool music = kind != "clouds";
   auto writer = platform::MovieWriter::Create(path, w, h, kFps, music ? kRate : 0, error);
   if (!writer) return false;
   std::vector<uint8_t> picture(static_cast<size_t>(w) * h * 3);
   std::vector<double> clouds = kind == "clouds" ? CloudMap(w, h) : std::vector<double>();
+  std::vector<double> title =
+      kind == "opening" ? TextCoverage(title_text, w, h, w / 2, h * 43 / 100, h / 12) : std::vector<double>();
   const int frames = static_cast<int>(seconds * kFps);
   for (int f = 0; f < frames; ++f) {
     double t = static_cast<double>(f) / kFps;
     if (kind == "opening")
-      DrawOpening(picture, w, h, t, seconds);
+      DrawOpening(picture, w, h, t, seconds, title);
     else if (kind == "clouds")
       DrawClouds(picture, w, h, t, seconds, clouds);
     else
@@ -218,9 +261,10 @@ void AddGeneratedMovies(GameBuild& build) {
     double seconds = 0;
     if (!(words >> kind >> w >> h >> seconds) || (kind != "opening" && kind != "clouds" && kind != "ending") ||
         w <= 0 || h <= 0 || w > 1024 || h > 768 || seconds <= 0 || seconds > 60)
-      return build.Error(where + "expected NAME opening|clouds|ending WIDTH HEIGHT SECONDS");
-    std::string error;
-    if (!RenderMovie(platform::DiskPath(folder + "/" + name), kind, w, h, seconds, &error))
+      return build.Error(where + "expected NAME opening|clouds|ending WIDTH HEIGHT SECONDS [TITLE]");
+    std::string title, error;
+    std::getline(words >> std::ws, title);
+    if (!RenderMovie(platform::DiskPath(folder + "/" + name), kind, w, h, seconds, title, &error))
       return build.Error(where + error);
   }
 }
