@@ -1,6 +1,7 @@
 #include "graphics/blend_kernels.h"
 
 #include <cstring>
+#include <vector>
 
 #include "graphics/blend_kernels_simd.h"
 #include "graphics/blend_tables.h"
@@ -76,7 +77,7 @@ void GroupedBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int
   if (level >= 1 && bytes_per_pixel == 4) {
     // Whole pixel pairs keep the 8-byte groups of the row; the SIMD code hands back what it left over.
     const int done =
-        level >= 2 ? simd::Grouped8888Avx2(dst, src, alpha, count) : simd::Grouped8888Sse2(dst, src, alpha, count);
+        level >= 2 ? simd::Grouped8888Avx2(dst, src, alpha, count, nullptr) : simd::Grouped8888Sse2(dst, src, alpha, count);
     GroupedBlendRowPlain(dst + done * 4, src + done * 4, alpha + done, count - done, 4);
     return;
   }
@@ -107,6 +108,38 @@ void ByteBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int co
   } else {
     TableBlendRow(dst, src, alpha, count, bytes_per_pixel);
   }
+}
+
+void ByteBlendRect(uint8_t* dst, ptrdiff_t dst_pitch, const uint8_t* src, ptrdiff_t src_pitch, const uint8_t* alpha,
+                   ptrdiff_t alpha_pitch, int width, int height, int bytes_per_pixel, int opacity1) {
+  if (width <= 0 || height <= 0 || opacity1 == 0) return;
+  std::vector<uint8_t> scaled(opacity1 > 0 ? static_cast<size_t>(width) : 0);
+  auto row_alpha = [&](const uint8_t* a) {
+    if (scaled.empty()) return a;
+    ScaleAlphaRow(scaled.data(), a, width, opacity1);
+    return static_cast<const uint8_t*>(scaled.data());
+  };
+#if FERRO_BLEND_SIMD
+  // A blit this large mostly comes from memory: the rows look ahead into the next one and ask for what
+  // they will need. Smaller ones stay in the caches, where the requests would only cost time.
+  constexpr int64_t kFromMemory = int64_t{4} << 20;  // destination bytes
+  if (UseGroupedBlend() && bytes_per_pixel == 4 && SimdLevel() >= 2 &&
+      int64_t{width} * height * bytes_per_pixel >= kFromMemory) {
+    for (int j = 0; j < height; ++j, dst += dst_pitch, src += src_pitch, alpha += alpha_pitch) {
+      // The look-ahead tests the next row's alpha values before any opacity scaling, which turns no 0
+      // into anything else: at worst a line too many is asked for.
+      const bool last = j + 1 == height;
+      const simd::Lookahead next{last ? dst : dst + dst_pitch, last ? src : src + src_pitch,
+                                 last ? alpha : alpha + alpha_pitch, last ? 0 : width};
+      const uint8_t* a = row_alpha(alpha);
+      const int done = simd::Grouped8888Avx2(dst, src, a, width, &next);
+      GroupedBlendRowPlain(dst + done * 4, src + done * 4, a + done, width - done, 4);
+    }
+    return;
+  }
+#endif
+  for (int j = 0; j < height; ++j, dst += dst_pitch, src += src_pitch, alpha += alpha_pitch)
+    ByteBlendRow(dst, src, row_alpha(alpha), width, bytes_per_pixel);
 }
 
 void KeyCopyRow(int format, uint8_t* dst, const uint8_t* src, int count) {

@@ -9,6 +9,7 @@
 // table variant, or follows the 8-byte group rule of the grouped variant (graphics/cpu_features.h).
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace graphics::blend {
@@ -44,6 +45,11 @@ void FieldBlendRow(int format, uint8_t* dst, const uint8_t* src, const uint8_t* 
 
 // 24/32-bit rows (bytes_per_pixel 3 or 4) in the variant UseGroupedBlend() selects.
 void ByteBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count, int bytes_per_pixel);
+// ByteBlendRow over a rectangle (row j of each plane starts j pitches after the first). With opacity1 > 0
+// (BitBltAlpha) the alpha values first go through ScaleAlphaRow; kPlainAlpha takes them as they are.
+inline constexpr int kPlainAlpha = -1;
+void ByteBlendRect(uint8_t* dst, ptrdiff_t dst_pitch, const uint8_t* src, ptrdiff_t src_pitch, const uint8_t* alpha,
+                   ptrdiff_t alpha_pitch, int width, int height, int bytes_per_pixel, int opacity1);
 // The two variants themselves.
 void TableBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count, int bytes_per_pixel);
 void GroupedBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count, int bytes_per_pixel);

@@ -9,10 +9,10 @@ namespace graphics::blend::simd {
 
 namespace {
 
-// Eight pixels (four 8-byte groups). Each byte is (d * (255 - a) + s * a) >> 8, computed as
+// Eight pixels (four 8-byte groups) that are not all 0 or all 255. Each byte is (d * (255 - a) + s * a) >> 8, computed as
 // ((d << 8) - d + (s - d) * a) >> 8: the same number (at most 65025, so exact in 16-bit lanes whose sum
 // wraps), one multiplication instead of two.
-__attribute__((target("avx2"))) inline void Group8(uint8_t* dst, const uint8_t* src, uint64_t a8) {
+__attribute__((target("avx2"))) inline void Mix8(uint8_t* dst, const uint8_t* src, uint64_t a8) {
   const __m256i zero = _mm256_setzero_si256();
   const __m128i zero128 = _mm_setzero_si128();
   const __m128i ones128 = _mm_set1_epi8(-1);
@@ -24,10 +24,6 @@ __attribute__((target("avx2"))) inline void Group8(uint8_t* dst, const uint8_t* 
   };
   __m256i* out = reinterpret_cast<__m256i*>(dst);
   const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-  if (a8 == ~uint64_t{0}) {
-    _mm256_storeu_si256(out, s);
-    return;
-  }
   const __m256i d = _mm256_loadu_si256(out);
   const __m128i a8v = _mm_cvtsi64_si128(static_cast<long long>(a8));
   const __m256i a = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(a8v), spread);
@@ -42,37 +38,92 @@ __attribute__((target("avx2"))) inline void Group8(uint8_t* dst, const uint8_t* 
   _mm256_storeu_si256(out, r);
 }
 
-}  // namespace
+// Pixels whose alpha values are tested together: 16 whole groups, two cache lines of colour. Pictures
+// are mostly transparent or opaque over long stretches, so most blocks are skipped or copied whole.
+constexpr int kBlock = 32;
+// How far ahead memory is asked for, in pixels: the colour and destination lines of the block this far on,
+// if its alpha values are not all 0, and the alpha values themselves twice as far on. The requests are
+// non-temporal: the lines are used once, soon, and should not push the rest of the caches out.
+constexpr int kAhead = 1024;
+constexpr int kAlphaAhead = 2 * kAhead;
 
-namespace {
+inline void AskFor(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_NTA); }
+
+// Asks for the lines of the block at pixel p that the blend will need, with the look-ahead running on into
+// the next row past the end of this one. (Asking for memory never faults, so only the alpha values
+// actually read are kept inside their rows.)
+__attribute__((target("avx2"))) inline void AskAhead(const uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
+                                                     int count, const Lookahead* next, int p) {
+  const int pa = p + kAlphaAhead - kAhead;
+  if ((pa & 63) == 0) AskFor(pa < count ? alpha + pa : next->alpha + (pa - count));
+  if (p >= count) {
+    p -= count;
+    if (p + kBlock > next->count) return;
+    dst = next->dst;
+    src = next->src;
+    alpha = next->alpha;
+  } else if (p + kBlock > count) {
+    return;
+  }
+  const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + p));
+  if (_mm256_testz_si256(f, f)) return;
+  AskFor(src + p * 4);
+  AskFor(src + p * 4 + 64);
+  AskFor(dst + p * 4);
+  AskFor(dst + p * 4 + 64);
+}
 
 template <bool kAskAhead>
-__attribute__((target("avx2"))) int Grouped8888Rows(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count) {
-  constexpr int kAhead = 4096;  // bytes of pixels
+__attribute__((target("avx2"))) int Rows(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count,
+                                         const Lookahead* next) {
+  const __m256i ones = _mm256_set1_epi8(-1);
+  int asked = 0;  // the look-ahead has dealt with the blocks before pixel asked + kAhead
   int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    if (kAskAhead && (i & 15) == 0) {
-      _mm_prefetch(reinterpret_cast<const char*>(src + i * 4 + kAhead), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(dst + i * 4 + kAhead), _MM_HINT_T0);
-      if ((i & 63) == 0) _mm_prefetch(reinterpret_cast<const char*>(alpha + i + kAhead / 4), _MM_HINT_T0);
+  while (i + 8 <= count) {
+    if (kAskAhead && i >= asked) {
+      AskAhead(dst, src, alpha, count, next, asked + kAhead);
+      asked += kBlock;
     }
     uint64_t a8;
     std::memcpy(&a8, alpha + i, 8);
-    if (a8 != 0) Group8(dst + i * 4, src + i * 4, a8);
+    uint8_t* d = dst + i * 4;
+    const uint8_t* s = src + i * 4;
+    if (a8 + 1 > 1) {  // neither all 0 nor all 255
+      Mix8(d, s, a8);
+      i += 8;
+      continue;
+    }
+    // A group all 0 or all 255 is mostly the start of a longer run: whole blocks are skipped or copied.
+    if (i + kBlock <= count) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i));
+      if (_mm256_testz_si256(a, a)) {
+        i += kBlock;
+        continue;
+      }
+      if (_mm256_testc_si256(a, ones)) {
+        const __m256i* sv = reinterpret_cast<const __m256i*>(s);
+        const __m256i v0 = _mm256_loadu_si256(sv), v1 = _mm256_loadu_si256(sv + 1);
+        const __m256i v2 = _mm256_loadu_si256(sv + 2), v3 = _mm256_loadu_si256(sv + 3);
+        __m256i* dv = reinterpret_cast<__m256i*>(d);
+        _mm256_storeu_si256(dv, v0);
+        _mm256_storeu_si256(dv + 1, v1);
+        _mm256_storeu_si256(dv + 2, v2);
+        _mm256_storeu_si256(dv + 3, v3);
+        i += kBlock;
+        continue;
+      }
+    }
+    if (a8 != 0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+    i += 8;
   }
   return i;
 }
 
 }  // namespace
 
-__attribute__((target("avx2"))) int Grouped8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count) {
-  // Rows of full-HD layers and wider: such a layer with its source (18 MB and more) mostly comes from
-  // memory. The reads skip transparent stretches, and streams with gaps keep the processor's prefetchers
-  // from running ahead on their own, so every line of the source, the destination and the alpha values is
-  // asked for a little ahead. (For narrower rows, which stay in the caches, the requests only cost.)
-  constexpr int kWideRow = 1920;
-  return count >= kWideRow ? Grouped8888Rows<true>(dst, src, alpha, count)
-                           : Grouped8888Rows<false>(dst, src, alpha, count);
+__attribute__((target("avx2"))) int Grouped8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count,
+                                                    const Lookahead* next) {
+  return next ? Rows<true>(dst, src, alpha, count, next) : Rows<false>(dst, src, alpha, count, nullptr);
 }
 
 }  // namespace graphics::blend::simd

@@ -15,9 +15,18 @@
 #if FERRO_BLEND_SIMD
 namespace graphics::blend::simd {
 
+// The same span one row further down (count 0: the blit has no further row).
+struct Lookahead {
+  const uint8_t* dst;
+  const uint8_t* src;
+  const uint8_t* alpha;
+  int count;
+};
+
 int FieldBlendRowSse2(int format, uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count, int opacity1);
 int Grouped8888Sse2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count);
-int Grouped8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count);
+// With `next`, a blit too large for the caches: memory is asked for ahead, running on into the next row.
+int Grouped8888Avx2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int count, const Lookahead* next);
 // dst, src and alpha are byte runs of the same length (one alpha byte per byte).
 int GroupedBytesSse2(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int bytes);
 // BitBltAlpha's alpha scaling (blend::OpacityAlpha) of a run of alpha values.

@@ -246,20 +246,17 @@ BlitResult CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height
 
   const int format = graphics::DrawingFormat(format_);
   const int bytes = BytesPerPixel();
-  std::vector<uint8_t> scaled(opacity_blend && !graphics::Is16BitFormat(format) ? rect.width : 0);
+  if (!graphics::Is16BitFormat(format)) {
+    graphics::blend::ByteBlendRect(PixelRow(rect.dy) + rect.dx * bytes, pitch_, src->PixelRow(rect.sy) + rect.sx * bytes,
+                                   src->pitch_, src->AlphaRow(rect.sy) + rect.sx, src->width_, rect.width, rect.height,
+                                   bytes, opacity_blend ? opacity1 : graphics::blend::kPlainAlpha);
+    return kBlitDone;
+  }
   for (int j = 0; j < rect.height; ++j) {
     uint8_t* d = PixelRow(rect.dy + j) + rect.dx * bytes;
     const uint8_t* s = src->PixelRow(rect.sy + j) + rect.sx * bytes;
     const uint8_t* a = src->AlphaRow(rect.sy + j) + rect.sx;
-    if (graphics::Is16BitFormat(format)) {
-      graphics::blend::FieldBlendRow(format, d, s, a, rect.width, opacity_blend ? opacity1 : 256);
-      continue;
-    }
-    if (opacity_blend) {
-      graphics::blend::ScaleAlphaRow(scaled.data(), a, rect.width, opacity1);
-      a = scaled.data();
-    }
-    graphics::blend::ByteBlendRow(d, s, a, rect.width, bytes);
+    graphics::blend::FieldBlendRow(format, d, s, a, rect.width, opacity_blend ? opacity1 : 256);
   }
   return kBlitDone;
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,24 +251,60 @@ INSTANTIATE_TEST_SUITE_P(Formats, BlitTest, ::testing::Values(555, 565, 888, 888
                          [](const ::testing::TestParamInfo<int>& info) { return "F" + std::to_string(info.param); });
 
 // Worked examples of each mode, stated in their own numbers.
-// Rows of full-HD width and more take the blend path that asks for memory ahead: the same bytes.
-TEST(BlitExamples, WideRowsBlendAsTheModelSays) {
+// Alpha shaped like a sprite's: runs of 0 and 255 of lengths around the 8- and 32-pixel steps the blends
+// test at once, single other values inside them, and stretches of soft values.
+void SpriteRuns(CDirectDrawSurface* s, uint32_t seed) {
+  std::mt19937 rng(seed);
+  constexpr int kLengths[] = {1, 2, 7, 8, 9, 31, 32, 33, 63, 64, 65, 200};
+  uint8_t* a = s->GetAlpha();
+  const int n = s->Width() * s->Height();
+  for (int i = 0; i < n;) {
+    const int kind = static_cast<int>(rng() % 5);
+    const int run = kLengths[rng() % std::size(kLengths)];
+    for (int k = 0; k < run && i < n; ++k, ++i) {
+      a[i] = kind < 2 ? 0 : kind < 4 ? 255 : static_cast<uint8_t>(rng());
+      if (kind < 4 && rng() % 97 == 0) a[i] = kind < 2 ? 1 : 254;
+    }
+  }
+}
+
+// Sprite-shaped alpha in every variant, blended in small blits and in one large enough to be treated as
+// coming from memory (it looks ahead into the next row): its last row ends where the alpha plane ends, its
+// rows are narrower than the planes and start at odd pixels.
+TEST(BlitExamples, SpriteShapedAlphaBlendsAsTheModelSays) {
   testsupport::ScopedDisplayFormat format(8888);
-  for (const Variant& v : kVariants) {
-    for (const int width : {1919, 1920, 2051}) {
-      CDirectDrawSurface dst, src;
-      ASSERT_EQ(dst.Create(width + 3, 3), 0);
-      ASSERT_EQ(src.Create(width + 1, 3), 0);
-      ref::Randomise(&dst, static_cast<uint32_t>(width));
-      ref::Randomise(&src, static_cast<uint32_t>(width) * 7 + 1);
-      const Blit b{1, 0, width, 3, 0, 0};
-      graphics::ScopedBlendVariant variant(v.grouped);
-      graphics::SetSimdLevel(v.simd);
-      ref::Pixels expected = ref::Snapshot(dst);
-      ref::Apply(&expected, ref::Snapshot(src), b, Op::Alpha, v.grouped, 255);
-      dst.InnerAlphaBlt(b.dx, b.dy, b.w, b.h, &src, b.sx, b.sy);
-      graphics::SetSimdLevel(2);
-      ASSERT_EQ(ref::Snapshot(dst).data, expected.data) << v.name << " width " << width;
+  struct Case {
+    int dst_w, dst_h, src_w, src_h;
+    Blit b;
+  };
+  const Case cases[] = {
+      {150, 20, 150, 20, {0, 0, 150, 20, 0, 0}},
+      {150, 20, 150, 20, {1, 2, 97, 10, 3, 1}},
+      {150, 20, 150, 20, {-5, 3, 70, 8, 6, 0}},
+      {150, 20, 150, 20, {120, 0, 64, 20, 0, 4}},
+      {1033, 1027, 1030, 1030, {1, 0, 1027, 1025, 3, 5}},
+  };
+  uint32_t seed = 1;
+  for (const Case& c : cases) {
+    CDirectDrawSurface dst, src;
+    ASSERT_EQ(dst.Create(c.dst_w, c.dst_h), 0);
+    ASSERT_EQ(src.Create(c.src_w, c.src_h), 0);
+    for (const Variant& v : kVariants) {
+      for (const int opacity : {-1, 255, 200}) {
+        ref::Randomise(&dst, seed);
+        ref::Randomise(&src, seed * 7 + 1);
+        SpriteRuns(&src, seed++);
+        graphics::ScopedBlendVariant variant(v.grouped);
+        graphics::SetSimdLevel(v.simd);
+        ref::Pixels expected = ref::Snapshot(dst);
+        const Op op = opacity < 0 ? Op::Alpha : Op::Opacity;
+        ref::Apply(&expected, ref::Snapshot(src), c.b, op, v.grouped, opacity);
+        const BlitResult r = opacity < 0 ? dst.InnerAlphaBlt(c.b.dx, c.b.dy, c.b.w, c.b.h, &src, c.b.sx, c.b.sy)
+                                         : dst.BitBltAlpha(c.b.dx, c.b.dy, c.b.w, c.b.h, &src, c.b.sx, c.b.sy, opacity);
+        graphics::SetSimdLevel(2);
+        EXPECT_EQ(r, 0);
+        ASSERT_EQ(ref::Snapshot(dst).data, expected.data) << Describe(c.b, v) << " opacity " << opacity;
+      }
     }
   }
 }
