@@ -76,8 +76,8 @@ void GroupedBlendRow(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int
   const int level = SimdLevel();
   if (level >= 1 && bytes_per_pixel == 4) {
     // Whole pixel pairs keep the 8-byte groups of the row; the SIMD code hands back what it left over.
-    const int done =
-        level >= 2 ? simd::Grouped8888Avx2(dst, src, alpha, count, nullptr) : simd::Grouped8888Sse2(dst, src, alpha, count);
+    const int done = level >= 2 ? simd::Grouped8888Avx2(dst, src, alpha, count, nullptr)
+                                : simd::Grouped8888Sse2(dst, src, alpha, count);
     GroupedBlendRowPlain(dst + done * 4, src + done * 4, alpha + done, count - done, 4);
     return;
   }

@@ -9,9 +9,9 @@ namespace graphics::blend::simd {
 
 namespace {
 
-// Eight pixels (four 8-byte groups) that are not all 0 or all 255. Each byte is (d * (255 - a) + s * a) >> 8, computed as
-// ((d << 8) - d + (s - d) * a) >> 8: the same number (at most 65025, so exact in 16-bit lanes whose sum
-// wraps), one multiplication instead of two.
+// Eight pixels (four 8-byte groups) whose alpha values are neither all 0 nor all 255. Each byte is
+// (d * (255 - a) + s * a) >> 8, computed as ((d << 8) - d + (s - d) * a) >> 8: the same number (at most
+// 65025, so exact in 16-bit lanes whose sum wraps), one multiplication instead of two.
 __attribute__((target("avx2"))) inline void Mix8(uint8_t* dst, const uint8_t* src, uint64_t a8) {
   const __m256i zero = _mm256_setzero_si256();
   const __m128i zero128 = _mm_setzero_si128();
@@ -113,7 +113,8 @@ __attribute__((target("avx2"))) int Rows(uint8_t* dst, const uint8_t* src, const
         continue;
       }
     }
-    if (a8 != 0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+    if (a8 != 0)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
     i += 8;
   }
   return i;

@@ -247,9 +247,10 @@ BlitResult CDirectDrawSurface::BlendCommon(int dx, int dy, int width, int height
   const int format = graphics::DrawingFormat(format_);
   const int bytes = BytesPerPixel();
   if (!graphics::Is16BitFormat(format)) {
-    graphics::blend::ByteBlendRect(PixelRow(rect.dy) + rect.dx * bytes, pitch_, src->PixelRow(rect.sy) + rect.sx * bytes,
-                                   src->pitch_, src->AlphaRow(rect.sy) + rect.sx, src->width_, rect.width, rect.height,
-                                   bytes, opacity_blend ? opacity1 : graphics::blend::kPlainAlpha);
+    graphics::blend::ByteBlendRect(PixelRow(rect.dy) + rect.dx * bytes, pitch_,
+                                   src->PixelRow(rect.sy) + rect.sx * bytes, src->pitch_,
+                                   src->AlphaRow(rect.sy) + rect.sx, src->width_, rect.width, rect.height, bytes,
+                                   opacity_blend ? opacity1 : graphics::blend::kPlainAlpha);
     return kBlitDone;
   }
   for (int j = 0; j < rect.height; ++j) {
