@@ -80,14 +80,17 @@ void StartWatch(CGameApp& app, std::unique_ptr<platform::FileWatch>* watch) {
   });
 }
 
-// Runs the application until it quits; false when the headless run failed.
+// Runs the application until it quits; false when the headless run failed or --show could not show.
 bool RunGame(const Arguments& args, HeadlessOptions headless) {
   std::unique_ptr<platform::FileWatch> watch;  // outlives the game, which looks at it every frame
   CGameApp app;
   std::unique_ptr<HeadlessRunner> runner;
-  if (args.headless) {
-    runner = std::make_unique<HeadlessRunner>(&app, std::move(headless));
-    app.SetFrameHook([&runner](uint64_t frame) { return runner->OnFrame(frame); });
+  // A picture asked for with --show that cannot be shown ends the run (with exit status 1).
+  bool show_failed = false;
+  if (args.headless) runner = std::make_unique<HeadlessRunner>(&app, std::move(headless));
+  if (runner || !args.show.empty()) {
+    app.SetFrameHook(
+        [&runner, &show_failed](uint64_t frame) { return !show_failed && (!runner || runner->OnFrame(frame)); });
   }
   app.SetStartAtStory(args.story);
   app.SetStartFullscreen(args.fullscreen);
@@ -110,10 +113,12 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
   if (!args.show.empty()) {
     preview = std::make_unique<CPicturePreview>(&app, platform::Utf8ToSjis(args.show));
     app.SetStartHook([&] {
-      if (preview->Load())
+      if (preview->Load()) {
         app.Tasks().Insert(preview.get(), CPicturePreview::kPriority);
-      else
+      } else {
         std::fprintf(stderr, "ferrowind: cannot show %s\n", args.show.c_str());
+        show_failed = true;
+      }
     });
   }
   if (app.CheckSingleInstance()) {
@@ -128,7 +133,7 @@ bool RunGame(const Arguments& args, HeadlessOptions headless) {
     }
   }
   if (runner) runner->FinishAudio();
-  bool ok = !runner || runner->ok();
+  bool ok = (!runner || runner->ok()) && !show_failed;
   if (args.stats) PrintFrameStatistics(app.Display().Timer());
   if (preview && app.Tasks().Contains(preview.get())) app.Tasks().Unlink(preview.get());
   return ok;

@@ -62,4 +62,15 @@ TEST(ShowPicture, TheShotIsThePicturePresentedCentred) {
   EXPECT_EQ(bgr(544, 400), (std::vector<int>{0, 0, 0}));
 }
 
+// A picture that is not in gra.arc ends the run at once with a failure, in a window as headless: the
+// author sees why instead of a black screen that stays.
+TEST(ShowPicture, APictureThatCannotBeShownEndsTheRunWithAFailure) {
+  TempDir runtime, game;
+  WritePictureGame(game.path());
+  e2e::RunResult r =
+      e2e::RunGame({"--headless", "--frames", "100000", "--show", "nothing.bmp", game.path()}, runtime.path());
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("cannot show nothing.bmp"), std::string::npos) << r.err;
+}
+
 }  // namespace
