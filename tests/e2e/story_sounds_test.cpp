@@ -76,4 +76,46 @@ TEST(ChapterThree, TheCafeDoorBellRingsAfterTheMusicHasFaded) {
   EXPECT_TRUE(rang);
 }
 
+// The third chapter read at a page every four seconds, its sound kept. The way home in the rain has the
+// rain's hiss under the quieted music all through (the music alone, at -18 dB, stays below -42 dB); the
+// rain stops with the weather as the café comes up, and after its door bell the café has its own piece,
+// which ends before the night falls and the snow's music starts.
+TEST(ChapterThree, RainIsHeardOnTheWayHomeAndTheCafeHasMusic) {
+  TempDir runtime, work;
+  const std::string game = e2e::BuildSampleWithEntry(
+      work.path(), u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n<JumpR ch3.txt,ch3>\n<TitleReturn>\n");
+  ASSERT_FALSE(game.empty());
+  const std::string source = testing_support::ReadFileText(std::string(FERRO_GAME_SOURCE_DIR) + "/msg/ch3.txt");
+  const int night = PageOf(source, u8"気がつくと、雨の音はやんでいた");
+  std::string steps = "wait 120\n";
+  for (int page = 0; page < night + 4; ++page) steps += "click 500 700\nwait 120\n";
+  WriteFileText(runtime.File("steps.txt"), steps);
+  const std::string wave = runtime.File("run.wav");
+  e2e::RunResult r = e2e::RunGame({"--headless", "--story", "--input", runtime.File("steps.txt"), "--capture",
+                                   runtime.path(), "--audio-out", wave, game},
+                                  runtime.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const size_t frames = e2e::CapturedFrames(wave);
+  // The first silence after the chapter's music has started is the one before the bell; the second one
+  // comes when the café's piece has faded.
+  auto next_silence = [&](size_t from) {
+    while (from + 20 < frames && e2e::LevelDb(wave, from, 20) > -55) from += 5;
+    return from;
+  };
+  size_t start = 0;
+  while (start + 30 < frames && e2e::LevelDb(wave, start, 30) < -35) start += 5;
+  const size_t bell = next_silence(start + 60);
+  ASSERT_LT(bell + 600, frames) << "no silence before the cafe";
+  ASSERT_GT(bell, start + 600);
+  // Ten seconds of rain before the café comes up (the last two, as it fades, left out).
+  for (size_t f = bell - 360; f < bell - 60; f += 30)
+    EXPECT_GT(e2e::LevelDb(wave, f, 30), -38) << "rain at frame " << f;
+  // The café's piece from a few seconds after the bell on, at least as long as four pages.
+  const size_t quiet = next_silence(bell + 60);
+  ASSERT_GT(quiet, bell + 150 + 480);
+  for (size_t f = bell + 150; f < bell + 150 + 480; f += 30)
+    EXPECT_GT(e2e::LevelDb(wave, f, 30), -40) << "cafe at frame " << f;
+  ASSERT_LT(quiet + 20, frames) << "the cafe piece never stopped";
+}
+
 }  // namespace
