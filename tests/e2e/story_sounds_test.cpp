@@ -49,29 +49,45 @@ int PageOf(const std::string& source, const std::string& marker) {
   return pages;
 }
 
-TEST(ChapterThree, TheCafeDoorBellRingsAfterTheMusicHasFaded) {
-  TempDir runtime, work;
+// The third chapter read at a page every four seconds (transitions take some of the time) for `pages`
+// pages, its sound kept in `wave`; false when the game could not be built or the run failed.
+bool PlayChapterThree(const TempDir& runtime, const TempDir& work, int pages, const std::string& wave) {
   const std::string game = e2e::BuildSampleWithEntry(
       work.path(), u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n<JumpR ch3.txt,ch3>\n<TitleReturn>\n");
-  ASSERT_FALSE(game.empty());
-  const int cafe =
-      PageOf(testing_support::ReadFileText(std::string(FERRO_GAME_SOURCE_DIR) + "/msg/ch3.txt"), u8"扉のベルが鳴ると");
-  // A page every four seconds, a few past the café's first page (transitions take some of the time).
+  EXPECT_FALSE(game.empty());
+  if (game.empty()) return false;
   std::string steps = "wait 120\n";
-  for (int page = 0; page < cafe + 3; ++page) steps += "click 500 700\nwait 120\n";
+  for (int page = 0; page < pages; ++page) steps += "click 500 700\nwait 120\n";
   WriteFileText(runtime.File("steps.txt"), steps);
-  const std::string wave = runtime.File("run.wav");
   e2e::RunResult r = e2e::RunGame({"--headless", "--story", "--input", runtime.File("steps.txt"), "--capture",
                                    runtime.path(), "--audio-out", wave, game},
                                   runtime.path());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  // The chapter's music starts out of the silence of the start; it stops as the café comes up, and out of
-  // that second silence the bell rings.
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.exit_code == 0;
+}
+
+std::string ChapterThreeSource() {
+  return testing_support::ReadFileText(std::string(FERRO_GAME_SOURCE_DIR) + "/msg/ch3.txt");
+}
+
+// The first frame at which the chapter's music is heard out of the silence of the start.
+size_t MusicStart(const std::string& wave) {
   const size_t frames = e2e::CapturedFrames(wave);
   size_t f = 0;
   while (f + 30 < frames && e2e::LevelDb(wave, f, 30) < -35) f += 5;
+  return f;
+}
+
+TEST(ChapterThree, TheCafeDoorBellRingsAfterTheMusicHasFaded) {
+  TempDir runtime, work;
+  const std::string wave = runtime.File("run.wav");
+  // A few pages past the café's first.
+  ASSERT_TRUE(PlayChapterThree(runtime, work, PageOf(ChapterThreeSource(), u8"扉のベルが鳴ると") + 3, wave));
+  // The chapter's music starts out of the silence of the start; it stops as the café comes up, and out of
+  // that second silence the bell rings.
+  const size_t frames = e2e::CapturedFrames(wave);
   bool rang = false;
-  for (f += 60; f + 30 < frames && !rang; f += 5)
+  for (size_t f = MusicStart(wave) + 60; f + 30 < frames && !rang; f += 5)
     rang = e2e::LevelDb(wave, f - 20, 20) < -55 && e2e::LevelDb(wave, f, 30) > -35;
   EXPECT_TRUE(rang);
 }
@@ -82,19 +98,9 @@ TEST(ChapterThree, TheCafeDoorBellRingsAfterTheMusicHasFaded) {
 // which ends before the night falls and the snow's music starts.
 TEST(ChapterThree, RainIsHeardOnTheWayHomeAndTheCafeHasMusic) {
   TempDir runtime, work;
-  const std::string game = e2e::BuildSampleWithEntry(
-      work.path(), u8"<WinPos 12,580>\n<WinMsgHome 40,44>\n<WinOn ON>\n<JumpR ch3.txt,ch3>\n<TitleReturn>\n");
-  ASSERT_FALSE(game.empty());
-  const std::string source = testing_support::ReadFileText(std::string(FERRO_GAME_SOURCE_DIR) + "/msg/ch3.txt");
-  const int night = PageOf(source, u8"気がつくと、雨の音はやんでいた");
-  std::string steps = "wait 120\n";
-  for (int page = 0; page < night + 4; ++page) steps += "click 500 700\nwait 120\n";
-  WriteFileText(runtime.File("steps.txt"), steps);
   const std::string wave = runtime.File("run.wav");
-  e2e::RunResult r = e2e::RunGame({"--headless", "--story", "--input", runtime.File("steps.txt"), "--capture",
-                                   runtime.path(), "--audio-out", wave, game},
-                                  runtime.path());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_TRUE(
+      PlayChapterThree(runtime, work, PageOf(ChapterThreeSource(), u8"気がつくと、雨の音はやんでいた") + 4, wave));
   const size_t frames = e2e::CapturedFrames(wave);
   // The first silence after the chapter's music has started is the one before the bell; the second one
   // comes when the café's piece has faded.
@@ -102,8 +108,7 @@ TEST(ChapterThree, RainIsHeardOnTheWayHomeAndTheCafeHasMusic) {
     while (from + 20 < frames && e2e::LevelDb(wave, from, 20) > -55) from += 5;
     return from;
   };
-  size_t start = 0;
-  while (start + 30 < frames && e2e::LevelDb(wave, start, 30) < -35) start += 5;
+  const size_t start = MusicStart(wave);
   const size_t bell = next_silence(start + 60);
   ASSERT_LT(bell + 600, frames) << "no silence before the cafe";
   ASSERT_GT(bell, start + 600);

@@ -54,7 +54,7 @@ std::vector<double> TextCoverage(const std::string& utf8, int w, int h, int cx, 
   int width = 0;
   for (size_t k = 0; k < text.size(); ++k) {
     const auto lead = static_cast<uint8_t>(text[k]);
-    const bool pair = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && k + 1 < text.size();
+    const bool pair = platform::IsSjisLeadByte(lead) && k + 1 < text.size();
     codes.push_back(pair ? static_cast<uint16_t>(lead << 8 | static_cast<uint8_t>(text[++k])) : lead);
     width += pair ? big : big / 2;
   }
